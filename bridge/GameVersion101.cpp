@@ -1,0 +1,83 @@
+#include "bridge/GameVersion101.h"
+
+#include "bridge/HostAddresses.h"
+#include "bridge/Log.h"
+#include "bridge/SharedCell.h"
+#include "platform/Platform.h"
+
+uint32_t g_hostBaseDelta = 0;
+IGame* g_game = nullptr;
+GameVersion101 g_gameVersion101;
+
+namespace {
+
+template <typename T>
+T& HostCell(uint32_t hostAddress) {
+    return *static_cast<T*>(platform::HostMemory(hostAddress + g_hostBaseDelta));
+}
+
+template <typename Routine>
+Routine HostRoutine(uint32_t hostAddress) {
+    return reinterpret_cast<Routine>(platform::HostMemory(hostAddress + g_hostBaseDelta));
+}
+
+}  // namespace
+
+GameTypes::scrThread* GameVersion101::Script_GetActiveThread() {
+    return LoadShared(HostCell<GameTypes::scrThread*>(host101::kActiveThread));
+}
+
+void GameVersion101::Script_SetActiveThread(GameTypes::scrThread* thread) {
+    StoreShared(HostCell<GameTypes::scrThread*>(host101::kActiveThread), thread);
+}
+
+NativeHandler GameVersion101::Script_GetNativeHandler(uint32_t nativeHash) {
+    return HostRoutine<NativeLookupRoutine>(host101::kNativeLookupRoutine)(nativeHash);
+}
+
+GameTypes::HostThreadTable* GameVersion101::Script_GetThreadTable() {
+    return &HostCell<GameTypes::HostThreadTable>(host101::kThreadTable);
+}
+
+int32_t GameVersion101::Script_NextThreadId() {
+    int32_t& counter = HostCell<int32_t>(host101::kNextThreadId);
+    int32_t id = LoadShared(counter);
+    LogInfo("Script_NextThreadId %i", id);
+    StoreShared(counter, id + 1);
+    return id;
+}
+
+void GameVersion101::Script_IncrementCount() {
+    int32_t& counter = HostCell<int32_t>(host101::kThreadCount);
+    StoreShared(counter, LoadShared(counter) + 1);
+}
+
+uint32_t GameVersion101::Script_UpdateThread(GameTypes::scrThread* thread, uint32_t value) {
+    return HostRoutine<ThreadUpdateRoutine>(host101::kThreadUpdateRoutine)(thread, value);
+}
+
+uint32_t GameVersion101::Script_ReleaseThread(GameTypes::scrThread* thread) {
+    return HostRoutine<ThreadReleaseRoutine>(host101::kThreadReleaseRoutine)(thread);
+}
+
+int32_t GameVersion101::Script_GetCount() {
+    return LoadShared(HostCell<int32_t>(host101::kThreadCount));
+}
+
+float GameVersion101::Game_ReadFloatA() { return LoadShared(HostCell<float>(host101::kFloatA)); }
+
+int32_t GameVersion101::Game_GetState() { return LoadShared(HostCell<int32_t>(host101::kState)); }
+
+float GameVersion101::Game_ReadFloatB() { return LoadShared(HostCell<float>(host101::kFloatB)); }
+
+uint32_t GameVersion101::Script_HashString(const char* text) {
+    return HostRoutine<StringHashRoutine>(host101::kStringHashRoutine)(text);
+}
+
+uint32_t GameVersion101::Game_ReadValueA() {
+    return LoadShared(HostCell<uint32_t>(host101::kValueA));
+}
+
+uint32_t GameVersion101::Game_ReadValueB() {
+    return LoadShared(HostCell<uint32_t>(host101::kValueB));
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include "bridge/IGame.h"
+
+// Host build 1.0.1: every operation works on one fixed address plus the host base delta.
+class GameVersion101 final : public IGame {
+public:
+    GameTypes::scrThread* Script_GetActiveThread() override;
+    void Script_SetActiveThread(GameTypes::scrThread* thread) override;
+    NativeHandler Script_GetNativeHandler(uint32_t nativeHash) override;
+    GameTypes::HostThreadTable* Script_GetThreadTable() override;
+    int32_t Script_NextThreadId() override;
+    void Script_IncrementCount() override;
+    uint32_t Script_UpdateThread(GameTypes::scrThread* thread, uint32_t value) override;
+    uint32_t Script_ReleaseThread(GameTypes::scrThread* thread) override;
+    int32_t Script_GetCount() override;
+    float Game_ReadFloatA() override;
+    int32_t Game_GetState() override;
+    float Game_ReadFloatB() override;
+    uint32_t Script_HashString(const char* text) override;
+    uint32_t Game_ReadValueA() override;
+    uint32_t Game_ReadValueB() override;
+};
+
+// The one instance, selected by the watcher.
+extern GameVersion101 g_gameVersion101;

@@ -1,0 +1,47 @@
+#pragma once
+// The object editor: one script thread whose tick is the whole editor.
+#include <cstdint>
+#include <vector>
+
+#include "bridge/NativeThread.h"
+#include "editor/ObjectTable.h"
+
+class CustomThread final : public NativeThread {
+public:
+    CustomThread();
+    ~CustomThread();
+
+    void* DeletingDestructor(uint32_t flags) override;
+    void Tick() override;
+
+    int32_t camera = 0;
+    int32_t cameraAnchor = 0;
+    editor::PlacementRecord current = {};
+    editor::Placement placements[editor::kTableRows] = {};
+    editor::Transform transforms[editor::kTableRows] = {};
+    editor::Transform pending = {};
+    bool active = false;
+    float angleZ = 0.0f;
+    float angleY = 0.0f;
+    float angleX = 0.0f;
+    int32_t lastIndex = -1;
+    int32_t handles[editor::kTableRows] = {};
+    int32_t modelIndex = 0;
+    int32_t selected = -1;
+    int32_t cursorTexture = 0;
+    float orbitPitch = 45.0f;
+    float orbitYaw = 0.0f;
+    float orbitDistance = 40.0f;
+    int32_t snapCooldown = 0;
+    bool saveRequested = false;
+    bool loadRequested = false;
+    bool clicked = false;
+    bool moveMode = true;
+    bool lockX = false;
+    bool lockY = false;
+    bool lockZ = false;
+    bool snap = true;
+    bool spawnRequested = false;
+    bool cloneRequested = false;
+    std::vector<const char*> menuLabels;
+};

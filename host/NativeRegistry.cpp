@@ -1,0 +1,154 @@
+#include "host/NativeRegistry.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace host {
+
+uint32_t HashString(const char* text) {
+    uint32_t hash = 2166136261u;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        hash = (hash ^ *p) * 16777619u;
+    }
+    return hash;
+}
+
+namespace {
+
+NativeRegistry* g_dispatchTarget = nullptr;
+
+// Handlers are plain functions of the call record, so each native gets a trampoline of its own
+// that knows its index.
+template <int Index>
+void HOST_CDECL Trampoline(NativeCallContext* context) {
+    g_dispatchTarget->Dispatch(Index, context);
+}
+
+template <int... Indices>
+constexpr std::array<NativeHandler, sizeof...(Indices)> MakeTrampolines(
+    std::integer_sequence<int, Indices...>) {
+    return {&Trampoline<Indices>...};
+}
+
+constexpr auto kTrampolines =
+    MakeTrampolines(std::make_integer_sequence<int, NativeRegistry::kCapacity>());
+
+bool IsOut(ArgKind kind) {
+    return kind == ArgKind::OutInt || kind == ArgKind::OutFloat || kind == ArgKind::InOutInt;
+}
+
+}  // namespace
+
+const char* NativeArgs::Text(int index) const {
+    return native_word::ToPointer<const char>(Word(index));
+}
+
+int32_t NativeArgs::InOut(int index) const { return *native_word::ToPointer<int32_t>(Word(index)); }
+
+void NativeArgs::WriteInt(int index, int32_t value) {
+    *native_word::ToPointer<int32_t>(Word(index)) = value;
+    record_.writes.push_back({index, ArgKind::OutInt, static_cast<uint32_t>(value)});
+}
+
+void NativeArgs::WriteFloat(int index, float value) {
+    *native_word::ToPointer<float>(Word(index)) = value;
+    record_.writes.push_back({index, ArgKind::OutFloat, __builtin_bit_cast(uint32_t, value)});
+}
+
+void NativeArgs::ReturnInt(int32_t value) {
+    *context_.resultPtr = native_word::FromInt(value);
+    record_.writes.push_back({-1, ArgKind::Int, static_cast<uint32_t>(value)});
+}
+
+void NativeArgs::ReturnBool(bool value) {
+    reinterpret_cast<uint8_t*>(context_.resultPtr)[0] = value ? 1 : 0;
+    record_.writes.push_back({-1, ArgKind::Bool, value ? 1u : 0u});
+}
+
+void NativeRegistry::Add(const char* name, const char* signature, NativeFunction function) {
+    entries_.push_back({name, HashString(name), signature, std::move(function), true});
+}
+
+void NativeRegistry::Remove(const char* name) {
+    for (Entry& entry : entries_) {
+        if (entry.name == name) entry.present = false;
+    }
+}
+
+bool NativeRegistry::Has(const char* name) const {
+    const Entry* entry = Find(HashString(name));
+    return entry && entry->present;
+}
+
+const NativeRegistry::Entry* NativeRegistry::Find(uint32_t hash) const {
+    for (const Entry& entry : entries_) {
+        if (entry.hash == hash) return &entry;
+    }
+    return nullptr;
+}
+
+NativeHandler NativeRegistry::Lookup(uint32_t nativeHash) {
+    const Entry* entry = Find(nativeHash);
+    if (!entry) return nullptr;
+    if (!entry->present) {
+        // The caller skips it; the record shows that it asked.
+        if (recording) calls.push_back({frame, entry->name, false, {}, {}, {}});
+        return nullptr;
+    }
+    g_dispatchTarget = this;
+    return kTrampolines[entry - entries_.data()];
+}
+
+void NativeRegistry::Check(const Entry& entry, const NativeCallContext& context,
+                           NativeCallRecord& record) {
+    auto breach = [&](std::string what) {
+        violations.push_back(entry.name + ": " + what);
+        record.violations.push_back(std::move(what));
+    };
+    if (context.argPtr != context.argWords || context.resultPtr != context.argWords) {
+        breach("record pointers do not point at its argument words");
+    }
+    if (context.dataCount != 0) breach("data count is not 0");
+    if (context.argCount != entry.signature.size()) {
+        breach("takes " + std::to_string(entry.signature.size()) + " words, got " +
+               std::to_string(context.argCount));
+        return;
+    }
+    for (size_t i = 0; i < entry.signature.size(); ++i) {
+        auto kind = static_cast<ArgKind>(entry.signature[i]);
+        NativeWord word = context.argWords[i];
+        std::string where = "word " + std::to_string(i);
+        if (kind == ArgKind::Bool && word != 0 && word != 1) breach(where + " is no boolean");
+        if ((kind == ArgKind::Text || IsOut(kind)) && word == 0) breach(where + " is null");
+        if (kind == ArgKind::Float && !std::isfinite(native_word::ToFloat(word))) {
+            breach(where + " is not a finite float");
+        }
+    }
+}
+
+void NativeRegistry::Dispatch(int index, NativeCallContext* context) {
+    const Entry& entry = entries_[index];
+    NativeCallRecord record{frame, entry.name, true, {}, {}, {}};
+    Check(entry, *context, record);
+    bool wellFormed = context->argCount == entry.signature.size();
+    if (wellFormed) {
+        for (size_t i = 0; i < entry.signature.size(); ++i) {
+            auto kind = static_cast<ArgKind>(entry.signature[i]);
+            NativeWord word = context->argWords[i];
+            NativeArg arg{kind, word, {}, 0};
+            if (kind == ArgKind::Text && word) arg.text = native_word::ToPointer<const char>(word);
+            if (kind == ArgKind::InOutInt && word) arg.inValue = *native_word::ToPointer<int32_t>(word);
+            record.args.push_back(std::move(arg));
+        }
+    }
+    // A call that breaks its contract is not carried out; the record says why.
+    if (record.violations.empty()) {
+        NativeArgs args(*context, record);
+        entry.function(args);
+    }
+    if (recording) calls.push_back(std::move(record));
+}
+
+}  // namespace host

@@ -1,0 +1,112 @@
+#pragma once
+// The host's natives: looked up by hash, each call checked against its contract (argument count
+// and kinds) and recorded with its decoded arguments and what the host wrote back.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bridge/HostAbi.h"
+#include "bridge/NativeCallContext.h"
+
+namespace host {
+
+// One letter per argument word of a native's contract.
+enum class ArgKind : char {
+    Int = 'i',
+    Unsigned = 'u',  // model hashes
+    Float = 'f',
+    Bool = 'b',
+    Text = 's',
+    OutInt = 'I',
+    OutFloat = 'F',
+    InOutInt = 'H',  // address of the caller's handle slot, read and maybe written
+};
+
+struct NativeArg {
+    ArgKind kind;
+    NativeWord word;
+    std::string text;  // Text only
+    int32_t inValue;   // InOutInt only: the slot's value before the call
+};
+
+// A value the host wrote back: through an out-parameter (argIndex >= 0) or as the result (-1).
+struct NativeWrite {
+    int argIndex;
+    ArgKind kind;  // OutInt, OutFloat, Int or Bool
+    uint32_t bits;
+};
+
+struct NativeCallRecord {
+    uint64_t frame;
+    std::string name;
+    bool handled;  // false: the host lacks the native and the caller skipped it
+    std::vector<NativeArg> args;
+    std::vector<NativeWrite> writes;
+    std::vector<std::string> violations;  // breaches of the contract
+};
+
+// What a handler sees of one call.
+class NativeArgs {
+public:
+    NativeArgs(NativeCallContext& context, NativeCallRecord& record)
+        : context_(context), record_(record) {}
+
+    int32_t Int(int index) const { return native_word::ToInt(Word(index)); }
+    uint32_t Unsigned(int index) const { return static_cast<uint32_t>(Word(index)); }
+    float Float(int index) const { return native_word::ToFloat(Word(index)); }
+    bool Bool(int index) const { return native_word::ToBool(Word(index)); }
+    const char* Text(int index) const;
+    int32_t InOut(int index) const;  // the caller's slot behind an InOutInt argument
+
+    void WriteInt(int index, int32_t value);  // OutInt and InOutInt
+    void WriteFloat(int index, float value);
+    void ReturnInt(int32_t value);
+    // Like the host: sets only the lowest byte of the first word.
+    void ReturnBool(bool value);
+
+private:
+    NativeWord Word(int index) const { return context_.argPtr[index]; }
+    NativeCallContext& context_;
+    NativeCallRecord& record_;
+};
+
+using NativeFunction = std::function<void(NativeArgs&)>;
+
+class NativeRegistry {
+public:
+    static constexpr int kCapacity = 64;
+
+    // Names are hashed with the host's string hash; `signature` holds one ArgKind letter per word.
+    void Add(const char* name, const char* signature, NativeFunction function);
+    // The host lacks this native from now on: its lookup gives 0.
+    void Remove(const char* name);
+    bool Has(const char* name) const;
+
+    NativeHandler Lookup(uint32_t nativeHash);
+    void Dispatch(int index, NativeCallContext* context);
+
+    bool recording = true;
+    uint64_t frame = 0;
+    std::vector<NativeCallRecord> calls;
+    // Every breach of a contract seen so far, as "NAME: what".
+    std::vector<std::string> violations;
+
+private:
+    struct Entry {
+        std::string name;
+        uint32_t hash;
+        std::string signature;
+        NativeFunction function;
+        bool present;
+    };
+    const Entry* Find(uint32_t hash) const;
+    void Check(const Entry& entry, const NativeCallContext& context, NativeCallRecord& record);
+    std::vector<Entry> entries_;
+};
+
+// The host's string hash, shared by native names and thread names: 32-bit FNV-1a over the
+// text's bytes, case-sensitive.
+uint32_t HashString(const char* text);
+
+}  // namespace host

@@ -1,0 +1,20 @@
+#pragma once
+// Native build only: what a simulated host process offers the plug-in in place of the Win32
+// process. The host executable exports `TessalHostPort`; the POSIX platform finds it at run time.
+#include <cstdint>
+
+namespace platform {
+
+struct HostPort {
+    uint32_t moduleBase;                     // the host module's load address
+    void* (*memory)(uint32_t liveAddress);   // host memory at a live address, null if unmapped
+    int16_t (*keyState)(int virtualKey);     // the key's state word, as GetAsyncKeyState
+};
+
+}  // namespace platform
+
+extern "C" {
+// Exported by the host executable; null while no host is running.
+using TessalHostPortFn = const platform::HostPort* (*)();
+}
+#define TESSAL_HOST_PORT_SYMBOL "TessalHostPort"

@@ -1,0 +1,37 @@
+#pragma once
+// The few services of the operating system that the bridge and the editor use. One Win32
+// implementation calls the real APIs; a POSIX stand-in serves the native build and reaches the
+// simulated host through its port (HostPort.h).
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+using ThreadHandle = void*;
+using ThreadRoutine = uint32_t (*)();
+
+// Starts a thread running `routine` at once, with default security and stack size.
+ThreadHandle StartThread(ThreadRoutine routine);
+// Ends a thread that waits in ParkUntilEnded (the Win32 build ends it wherever it is).
+void EndThread(ThreadHandle thread, uint32_t exitCode);
+void CloseThread(ThreadHandle thread);
+// Blocks the calling thread until another thread ends it with EndThread.
+[[noreturn]] void ParkUntilEnded();
+void SleepMilliseconds(uint32_t milliseconds);
+
+// Load address of the host executable's module.
+uint32_t HostModuleBase();
+// Translates a live host address (fixed address plus the host base delta) into a pointer.
+void* HostMemory(uint32_t liveAddress);
+
+// Full path of the file of this library (not the host executable). False when unknown or when
+// it does not fit `size` bytes with its terminating zero.
+bool OwnModulePath(char* buffer, size_t size);
+
+// Hands a line to the debugger output of the process.
+void DebugOutput(const char* text);
+
+// The key's state word: bit 15 down at this poll, bit 0 pressed since the previous poll.
+int16_t KeyState(int virtualKey);
+
+}  // namespace platform

@@ -1,0 +1,127 @@
+// POSIX stand-in for the Win32 services, for the native build. Host services come from the
+// simulated host's port; a process without one has no host (reads give nothing).
+#include <dlfcn.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "platform/HostPort.h"
+#include "platform/Platform.h"
+
+namespace platform {
+
+namespace {
+
+const HostPort* Port() {
+    // The host executable outlives this library, so its lookup function is found once.
+    static const auto find =
+        reinterpret_cast<TessalHostPortFn>(dlsym(RTLD_DEFAULT, TESSAL_HOST_PORT_SYMBOL));
+    return find ? find() : nullptr;
+}
+
+// A parked thread waits here until EndThread releases it; then it leaves with its exit code.
+struct Parking {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool ended = false;
+};
+
+struct PosixThread {
+    pthread_t id;
+    ThreadRoutine routine;
+    Parking parking;
+};
+
+thread_local PosixThread* currentThread = nullptr;
+
+void* ThreadEntry(void* argument) {
+    currentThread = static_cast<PosixThread*>(argument);
+    currentThread->routine();
+    return nullptr;
+}
+
+}  // namespace
+
+ThreadHandle StartThread(ThreadRoutine routine) {
+    auto* thread = new PosixThread{{}, routine, {}};
+    if (pthread_create(&thread->id, nullptr, ThreadEntry, thread) != 0) {
+        delete thread;
+        return nullptr;
+    }
+    return thread;
+}
+
+void EndThread(ThreadHandle handle, uint32_t) {
+    auto* thread = static_cast<PosixThread*>(handle);
+    {
+        std::lock_guard<std::mutex> lock(thread->parking.mutex);
+        thread->parking.ended = true;
+    }
+    thread->parking.released.notify_all();
+}
+
+void CloseThread(ThreadHandle handle) {
+    auto* thread = static_cast<PosixThread*>(handle);
+    // Only a thread that was released (or ended by itself) is joined; a thread that is still
+    // running is left to the process.
+    bool ended;
+    {
+        std::lock_guard<std::mutex> lock(thread->parking.mutex);
+        ended = thread->parking.ended;
+    }
+    if (ended) {
+        pthread_join(thread->id, nullptr);
+        delete thread;
+    } else {
+        pthread_detach(thread->id);
+    }
+}
+
+void ParkUntilEnded() {
+    PosixThread* self = currentThread;
+    if (self) {
+        std::unique_lock<std::mutex> lock(self->parking.mutex);
+        self->parking.released.wait(lock, [self] { return self->parking.ended; });
+    }
+    pthread_exit(nullptr);
+}
+
+void SleepMilliseconds(uint32_t milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+uint32_t HostModuleBase() {
+    const HostPort* port = Port();
+    return port ? port->moduleBase : 0;
+}
+
+void* HostMemory(uint32_t liveAddress) {
+    const HostPort* port = Port();
+    return port ? port->memory(liveAddress) : nullptr;
+}
+
+bool OwnModulePath(char* buffer, size_t size) {
+    static const int anchor = 0;
+    Dl_info info{};
+    if (dladdr(&anchor, &info) == 0 || info.dli_fname == nullptr) return false;
+    size_t length = std::strlen(info.dli_fname);
+    if (length + 1 > size) return false;
+    std::memcpy(buffer, info.dli_fname, length + 1);
+    return true;
+}
+
+void DebugOutput(const char* text) { std::fputs(text, stderr); }
+
+int16_t KeyState(int virtualKey) {
+    const HostPort* port = Port();
+    return port ? port->keyState(virtualKey) : 0;
+}
+
+}  // namespace platform

@@ -1,18 +1,123 @@
 #pragma once
-// The simulated world behind the natives.
+// The simulated world behind the natives: props, cameras, one player, rooms, a ground that is not
+// flat, a streamed texture dictionary, the screen's draw list, sounds and the HUD switches.
+//
+// Conventions of this host:
+//  - z is up; the ground height is GroundHeight(x, y).
+//  - A camera's rotation (GET_CAM_ROT) is derived from where it really looks, in degrees:
+//    x is the pitch (positive looking up), y the roll (always 0), z the heading, measured
+//    counter-clockwise from +Y: heading 0 looks along +Y, heading 90 along -X.
+//  - Handles start at 1 and are never reused; a deleted prop's handle names nothing.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "host/Input.h"
 #include "host/NativeRegistry.h"
 
 namespace host {
 
+struct Vec3 {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+struct Prop {
+    int32_t handle = 0;
+    uint32_t model = 0;
+    bool createdWithFlag = false;  // CREATE_OBJECT's last argument
+    Vec3 position;
+    float quaternion[4] = {0.0f, 0.0f, 0.0f, 1.0f};  // x, y, z, w
+    float health = 1000.0f;
+    bool invincible = false;
+    bool frozen = false;
+    bool dynamic = true;
+    bool visible = true;
+    int32_t roomKey = 0;  // 0: outside every interior room
+    int32_t networkId = 0;
+    bool existsOnAllMachines = false;
+    bool canMigrate = true;
+};
+
+struct Camera {
+    int32_t handle = 0;
+    int32_t type = 0;
+    Vec3 position;
+    int32_t attachedTo = 0;  // prop handle, 0 for none
+    int32_t pointedAt = 0;   // prop handle, 0 for none
+    Vec3 attachOffset;
+    float fov = 45.0f;
+    bool active = false;
+    bool propagate = false;
+};
+
+struct Player {
+    int32_t id = 0;
+    int32_t index = 0;
+    int32_t character = 0;  // character handle
+    Vec3 position;
+    int32_t roomKey = 0;
+    bool control = true;
+    int32_t networkControl[2] = {1, 1};  // SET_PLAYER_CONTROL_FOR_NETWORK's two values
+};
+
+// Text settings in force when a text was drawn; each text consumes them (they reset after it).
+struct TextStyle {
+    float scaleX = 1.0f, scaleY = 1.0f;
+    bool centred = false;
+    bool dropShadow = false;
+};
+
+struct DrawItem {
+    enum class Kind { Rect, Text, Sprite } kind;
+    float x = 0, y = 0, width = 0, height = 0, rotation = 0;
+    int32_t red = 0, green = 0, blue = 0, alpha = 0;
+    std::string text;  // Text: the literal string or the number as text
+    TextStyle style;   // Text only
+    int32_t texture = 0;  // Sprite only
+};
+
 class World {
 public:
-    explicit World(Input& input) : input_(input) {}
+    explicit World(Input& input);
     void RegisterNatives(NativeRegistry& natives);
+    // Starts a frame: clears the draw list, lets the texture dictionary stream on.
     void BeginFrame();
 
+    float GroundHeight(float x, float y) const;
+    // The camera's rotation in degrees (pitch, roll, heading), from where it really looks.
+    Vec3 CameraRotation(const Camera& camera) const;
+    // Where a camera is: its attachment point plus offset when attached, else its position.
+    Vec3 CameraPosition(const Camera& camera) const;
+
+    Prop* FindProp(int32_t handle);
+    Camera* FindCamera(int32_t handle);
+
+    std::map<int32_t, Prop> props;      // live props by handle
+    std::map<int32_t, Camera> cameras;  // live cameras by handle
+    Player player;
+    bool ranked = false;
+    bool hudShown = true;
+    bool radarShown = true;
+    bool scriptedCamerasActive = false;
+    int fadeInRequests = 0;
+    int32_t lastFadeInDuration = 0;
+
+    // The "network" texture dictionary: loaded kStreamFrames frames after its request.
+    static constexpr int kStreamFrames = 3;
+    bool textureRequested = false;
+    int textureFramesLeft = 0;
+    bool textureLoaded = false;
+    int32_t cursorTextureHandle = 0;
+
+    std::vector<DrawItem> drawList;  // this frame's
+    std::vector<std::string> sounds; // every front-end sound played
+    TextStyle pendingStyle;          // settings for the next text
+
 private:
+    int32_t NewHandle() { return nextHandle_++; }
     Input& input_;
+    int32_t nextHandle_ = 1;
 };
 
 }  // namespace host

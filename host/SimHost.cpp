@@ -9,11 +9,20 @@ namespace {
 std::atomic<SimHost*> g_current{nullptr};
 }
 
-SimHost::SimHost(const HostOptions& options, ScriptCells* cells)
-    : world(input), options_(options), cells_(cells ? cells : &ownCells_) {
-    *cells_ = ScriptCells{};
-    cells_->threadCount = options.threadCount;
-    cells_->nextThreadId = options.nextThreadId;
+namespace {
+ScriptCellMap MapOf(ScriptCells& cells) {
+    return {&cells.activeThread, &cells.threadTable, &cells.nextThreadId, &cells.threadCount,
+            &cells.state,        &cells.floatA,      &cells.floatB,       &cells.valueA,
+            &cells.valueB};
+}
+}  // namespace
+
+SimHost::SimHost(const HostOptions& options, const ScriptCellMap* cells)
+    : world(input), options_(options), cells_(cells ? *cells : MapOf(ownCells_)) {
+    *cells_.activeThread = nullptr;
+    *cells_.nextThreadId = options.nextThreadId;
+    *cells_.threadCount = options.threadCount;
+    *cells_.state = 0;
     FillTable(options.slotCount, options.occupiedSlots);
     world.RegisterNatives(natives);
     g_current.store(this);
@@ -38,8 +47,8 @@ void SimHost::FillTable(int slotCount, int occupied) {
         slots_.push_back(thread.get());
         ownThreads_.push_back(std::move(thread));
     }
-    StoreShared(cells_->threadTable.array, slots_.data());
-    StoreShared(cells_->threadTable.count, static_cast<uint16_t>(slotCount));
+    StoreShared(cells_.threadTable->array, slots_.data());
+    StoreShared(cells_.threadTable->count, static_cast<uint16_t>(slotCount));
 }
 
 void SimHost::RebuildThreadTable() {
@@ -51,12 +60,12 @@ void SimHost::RebuildThreadTable() {
     for (auto& thread : old) ownThreads_.push_back(std::move(thread));
 }
 
-void SimHost::SetState(int32_t state) { StoreShared(cells_->state, state); }
+void SimHost::SetState(int32_t state) { StoreShared(*cells_.state, state); }
 
-int32_t SimHost::State() const { return LoadShared(cells_->state); }
+int32_t SimHost::State() const { return LoadShared(*cells_.state); }
 
 GameTypes::scrThread* SimHost::SlotThread(int slot) const {
-    return LoadShared(cells_->threadTable.array[slot]);
+    return LoadShared(cells_.threadTable->array[slot]);
 }
 
 void SimHost::KillSlot(int slot) { CallKillSlot(SlotThread(slot)); }
@@ -65,7 +74,7 @@ void SimHost::RunFrame() {
     ++frame_;
     natives.frame = frame_;
     world.BeginFrame();
-    int count = LoadShared(cells_->threadTable.count);
+    int count = LoadShared(cells_.threadTable->count);
     for (int slot = 0; slot < count; ++slot) {
         GameTypes::scrThread* thread = SlotThread(slot);
         if (LoadShared(thread->threadId) == 0) continue;
@@ -78,15 +87,15 @@ void SimHost::RunFrame() {
 void* SimHost::Memory(uint32_t liveAddress) {
     uint32_t address = liveAddress - options_.moduleBase + host101::kPreferredBase;
     switch (address) {
-        case host101::kActiveThread: return &cells_->activeThread;
-        case host101::kThreadTable: return &cells_->threadTable;
-        case host101::kNextThreadId: return &cells_->nextThreadId;
-        case host101::kThreadCount: return &cells_->threadCount;
-        case host101::kState: ++stateReads_; return &cells_->state;
-        case host101::kFloatA: return &cells_->floatA;
-        case host101::kFloatB: return &cells_->floatB;
-        case host101::kValueA: return &cells_->valueA;
-        case host101::kValueB: return &cells_->valueB;
+        case host101::kActiveThread: return cells_.activeThread;
+        case host101::kThreadTable: return cells_.threadTable;
+        case host101::kNextThreadId: return cells_.nextThreadId;
+        case host101::kThreadCount: return cells_.threadCount;
+        case host101::kState: ++stateReads_; return cells_.state;
+        case host101::kFloatA: return cells_.floatA;
+        case host101::kFloatB: return cells_.floatB;
+        case host101::kValueA: return cells_.valueA;
+        case host101::kValueB: return cells_.valueB;
         case host101::kNativeLookupRoutine: return reinterpret_cast<void*>(&NativeLookupRoutine);
         case host101::kStringHashRoutine: return reinterpret_cast<void*>(&StringHashRoutine);
         case host101::kThreadUpdateRoutine: return reinterpret_cast<void*>(&ThreadUpdateRoutine);

@@ -27,6 +27,19 @@ struct ScriptCells {
     uint32_t valueB = 0;
 };
 
+// Where each cell lives: inside the simulated host, or (in the win32 test host) at its address.
+struct ScriptCellMap {
+    GameTypes::scrThread** activeThread;
+    GameTypes::HostThreadTable* threadTable;
+    int32_t* nextThreadId;
+    int32_t* threadCount;
+    int32_t* state;
+    float* floatA;
+    float* floatB;
+    uint32_t* valueA;
+    uint32_t* valueB;
+};
+
 struct HostOptions {
     uint32_t moduleBase = 0x400000;  // where the host module is loaded
     int slotCount = 32;               // slots of the thread table
@@ -37,9 +50,9 @@ struct HostOptions {
 
 class SimHost {
 public:
-    // `cells`: where the script cells live (the win32 test host passes the fixed addresses);
+    // `cells`: where the script cells live (the win32 test host passes its fixed addresses);
     // null keeps them inside this object. The new host becomes the current one.
-    explicit SimHost(const HostOptions& options = {}, ScriptCells* cells = nullptr);
+    explicit SimHost(const HostOptions& options = {}, const ScriptCellMap* cells = nullptr);
     ~SimHost();
     SimHost(const SimHost&) = delete;
     SimHost& operator=(const SimHost&) = delete;
@@ -47,7 +60,7 @@ public:
     static SimHost* Current();
 
     // --- script machinery ---
-    ScriptCells& cells() { return *cells_; }
+    const ScriptCellMap& cells() const { return cells_; }
     void SetState(int32_t state);
     int32_t State() const;
     GameTypes::scrThread* SlotThread(int slot) const;
@@ -81,7 +94,7 @@ private:
 
     HostOptions options_;
     ScriptCells ownCells_;
-    ScriptCells* cells_;
+    ScriptCellMap cells_;
     std::vector<std::unique_ptr<HostThread>> ownThreads_;
     std::vector<GameTypes::scrThread*> slots_;
     std::atomic<uint64_t> stateReads_{0};

@@ -14,12 +14,17 @@ int16_t PortKeyState(int virtualKey) {
     return current ? current->input.PollKey(virtualKey) : 0;
 }
 
+void PortDebugOutput(const char* text) {
+    host::SimHost* current = host::SimHost::Current();
+    if (current) current->DebugOutput(text);
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const platform::HostPort* TessalHostPort() {
     static platform::HostPort port;
     host::SimHost* current = host::SimHost::Current();
     if (!current) return nullptr;
-    port = {current->moduleBase(), PortMemory, PortKeyState};
+    port = {current->moduleBase(), PortMemory, PortKeyState, PortDebugOutput};
     return &port;
 }

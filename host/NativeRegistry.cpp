@@ -33,7 +33,7 @@ constexpr std::array<NativeHandler, sizeof...(Indices)> MakeTrampolines(
 }
 
 constexpr auto kTrampolines =
-    MakeTrampolines(std::make_integer_sequence<int, NativeRegistry::kCapacity>());
+    MakeTrampolines(std::make_integer_sequence<int, static_cast<int>(NativeRegistry::kCapacity)>());
 
 bool IsOut(ArgKind kind) {
     return kind == ArgKind::OutInt || kind == ArgKind::OutFloat || kind == ArgKind::InOutInt;
@@ -68,7 +68,18 @@ void NativeArgs::ReturnBool(bool value) {
 }
 
 void NativeRegistry::Add(const char* name, const char* signature, NativeFunction function) {
-    entries_.push_back({name, HashString(name), signature, std::move(function), true});
+    Entry entry{name, HashString(name), signature, std::move(function), true};
+    for (Entry& existing : entries_) {
+        if (existing.hash == entry.hash) {
+            existing = std::move(entry);
+            return;
+        }
+    }
+    if (entries_.size() == kCapacity) {
+        violations.push_back(entry.name + ": no trampoline left to register it");
+        return;
+    }
+    entries_.push_back(std::move(entry));
 }
 
 void NativeRegistry::Remove(const char* name) {

@@ -75,9 +75,10 @@ using NativeFunction = std::function<void(NativeArgs&)>;
 
 class NativeRegistry {
 public:
-    static constexpr int kCapacity = 64;
+    static constexpr size_t kCapacity = 96;
 
     // Names are hashed with the host's string hash; `signature` holds one ArgKind letter per word.
+    // A native added again replaces the earlier one.
     void Add(const char* name, const char* signature, NativeFunction function);
     // The host lacks this native from now on: its lookup gives 0.
     void Remove(const char* name);

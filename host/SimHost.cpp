@@ -1,5 +1,7 @@
 #include "host/SimHost.h"
 
+#include <cstdio>
+
 #include "bridge/HostAddresses.h"
 #include "bridge/SharedCell.h"
 
@@ -24,6 +26,14 @@ SimHost::SimHost(const HostOptions& options, const ScriptCellMap* cells)
     *cells_.threadCount = options.threadCount;
     *cells_.state = 0;
     FillTable(options.slotCount, options.occupiedSlots);
+    for (uint32_t address :
+         {host101::kActiveThread, host101::kThreadTable, host101::kNextThreadId,
+          host101::kThreadCount, host101::kState, host101::kFloatA, host101::kFloatB,
+          host101::kValueA, host101::kValueB, host101::kNativeLookupRoutine,
+          host101::kStringHashRoutine, host101::kThreadUpdateRoutine,
+          host101::kThreadReleaseRoutine}) {
+        accesses_[address] = 0;
+    }
     world.RegisterNatives(natives);
     g_current.store(this);
 }
@@ -84,14 +94,32 @@ void SimHost::RunFrame() {
     input.EndFrame();
 }
 
+uint64_t SimHost::Accesses(uint32_t hostAddress) const {
+    auto it = accesses_.find(hostAddress);
+    return it == accesses_.end() ? 0 : it->second.load();
+}
+
+void SimHost::DebugOutput(const char* text) {
+    if (echoDebugOutput) std::fputs(text, stderr);
+    std::lock_guard<std::mutex> lock(debugMutex_);
+    debuggerLines_.emplace_back(text);
+}
+
+std::vector<std::string> SimHost::DebuggerLines() const {
+    std::lock_guard<std::mutex> lock(debugMutex_);
+    return debuggerLines_;
+}
+
 void* SimHost::Memory(uint32_t liveAddress) {
     uint32_t address = liveAddress - options_.moduleBase + host101::kPreferredBase;
+    auto counter = accesses_.find(address);
+    if (counter != accesses_.end()) ++counter->second;
     switch (address) {
         case host101::kActiveThread: return cells_.activeThread;
         case host101::kThreadTable: return cells_.threadTable;
         case host101::kNextThreadId: return cells_.nextThreadId;
         case host101::kThreadCount: return cells_.threadCount;
-        case host101::kState: ++stateReads_; return cells_.state;
+        case host101::kState: return cells_.state;
         case host101::kFloatA: return cells_.floatA;
         case host101::kFloatB: return cells_.floatB;
         case host101::kValueA: return cells_.valueA;

@@ -3,7 +3,10 @@
 // input devices and a small world. Frames advance only when asked, so a run is deterministic.
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "bridge/GameTypes.h"
@@ -70,8 +73,14 @@ public:
     void KillSlot(int slot);
     // The host rebuilds its table with fresh thread objects of its own.
     void RebuildThreadTable();
-    // Reads of the state value so far (watcher polls and attachment passes).
-    uint64_t StateReads() const { return stateReads_.load(); }
+    // How often the plug-in has reached the host cell or routine at this fixed address.
+    uint64_t Accesses(uint32_t hostAddress) const;
+
+    // The process's debugger output: every line the plug-in hands it, in order. Lines come from
+    // any thread.
+    void DebugOutput(const char* text);
+    std::vector<std::string> DebuggerLines() const;
+    bool echoDebugOutput = true;  // also copy each line to standard error
 
     // Threads released and update calls made through the host's routines.
     std::vector<GameTypes::scrThread*> released;
@@ -97,7 +106,9 @@ private:
     ScriptCellMap cells_;
     std::vector<std::unique_ptr<HostThread>> ownThreads_;
     std::vector<GameTypes::scrThread*> slots_;
-    std::atomic<uint64_t> stateReads_{0};
+    std::map<uint32_t, std::atomic<uint64_t>> accesses_;
+    mutable std::mutex debugMutex_;
+    std::vector<std::string> debuggerLines_;
     uint64_t frame_ = 0;
 };
 

@@ -117,7 +117,14 @@ bool OwnModulePath(char* buffer, size_t size) {
     return true;
 }
 
-void DebugOutput(const char* text) { std::fputs(text, stderr); }
+void DebugOutput(const char* text) {
+    const HostPort* port = Port();
+    if (port && port->debugOutput) {
+        port->debugOutput(text);
+    } else {
+        std::fputs(text, stderr);
+    }
+}
 
 int16_t KeyState(int virtualKey) {
     const HostPort* port = Port();

@@ -6,8 +6,19 @@
 //  - z is up; the ground height is GroundHeight(x, y).
 //  - A camera's rotation (GET_CAM_ROT) is derived from where it really looks, in degrees:
 //    x is the pitch (positive looking up), y the roll (always 0), z the heading, measured
-//    counter-clockwise from +Y: heading 0 looks along +Y, heading 90 along -X.
-//  - Handles start at 1 and are never reused; a deleted prop's handle names nothing.
+//    counter-clockwise from +Y: heading 0 looks along +Y, heading 90 along -X, 180 along -Y,
+//    -90 along +X; for a look direction (dx, dy, dz) heading = atan2(-dx, dy) and
+//    pitch = atan2(dz, |(dx, dy)|), heading in (-180, 180]. So "forward" for a heading h is
+//    (-sin h, cos h) and "right" is (cos h, sin h), as the editor's pan and move expect.
+//    A camera pointed at no live prop (or at its own position) reports (0, 0, 0).
+//  - Handles of props, cameras and textures come from one counter that starts at 1 and is never
+//    reused; a deleted prop's handle names nothing. Network ids come from their own counter
+//    (kFirstNetworkId on), so a handle passed where a network id belongs names nothing.
+//  - The player's id, index and character handle are distinct values, so passing one where
+//    another belongs is noticed; the player stands on the ground.
+//  - A call whose handle, network id, player id, index or character names nothing does
+//    nothing: out-values and the result word stay as the caller left them. The texture natives
+//    answer false or 0 for a dictionary or texture they do not have.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -72,16 +83,18 @@ struct DrawItem {
     enum class Kind { Rect, Text, Sprite } kind;
     float x = 0, y = 0, width = 0, height = 0, rotation = 0;
     int32_t red = 0, green = 0, blue = 0, alpha = 0;
-    std::string text;  // Text: the literal string or the number as text
-    TextStyle style;   // Text only
+    std::string text;     // Text: the literal string or the number as text
+    std::string textKey;  // Text: the text-table key it was drawn with ("STRING", "NUMBER")
+    TextStyle style;      // Text only
     int32_t texture = 0;  // Sprite only
 };
 
 class World {
-public:
+  public:
     explicit World(Input& input);
     void RegisterNatives(NativeRegistry& natives);
-    // Starts a frame: clears the draw list, lets the texture dictionary stream on.
+    // Starts a frame: clears the draw list and the pending text settings, lets the texture
+    // dictionary stream on.
     void BeginFrame();
 
     float GroundHeight(float x, float y) const;
@@ -92,6 +105,12 @@ public:
 
     Prop* FindProp(int32_t handle);
     Camera* FindCamera(int32_t handle);
+    Prop* FindPropByNetworkId(int32_t networkId);
+    const Prop* FindProp(int32_t handle) const;
+
+    static constexpr int32_t kFirstNetworkId = 0x4E01;
+    static constexpr const char* kTextureDictionary = "network";
+    static constexpr const char* kCursorTexture = "MOUSECURSOR";
 
     std::map<int32_t, Prop> props;      // live props by handle
     std::map<int32_t, Camera> cameras;  // live cameras by handle
@@ -110,14 +129,25 @@ public:
     bool textureLoaded = false;
     int32_t cursorTextureHandle = 0;
 
-    std::vector<DrawItem> drawList;  // this frame's
-    std::vector<std::string> sounds; // every front-end sound played
-    TextStyle pendingStyle;          // settings for the next text
+    std::vector<DrawItem> drawList;   // this frame's
+    std::vector<std::string> sounds;  // every front-end sound played
+    TextStyle pendingStyle;           // settings for the next text
 
-private:
+  private:
     int32_t NewHandle() { return nextHandle_++; }
+    // One group of natives each, registered by area.
+    void RegisterPropNatives(NativeRegistry& natives);
+    void RegisterCameraNatives(NativeRegistry& natives);
+    void RegisterPlayerNatives(NativeRegistry& natives);
+    void RegisterScreenNatives(NativeRegistry& natives);
+    void RegisterStreamingNatives(NativeRegistry& natives);
+    // Appends a text with the pending settings, which then reset.
+    void DrawText(float x, float y, const char* key, std::string text);
+    void StreamTextures();
+
     Input& input_;
     int32_t nextHandle_ = 1;
+    int32_t nextNetworkId_ = kFirstNetworkId;
 };
 
 }  // namespace host

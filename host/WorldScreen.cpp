@@ -1,0 +1,126 @@
+// The screen: rectangles, sprites and texts into the frame's draw list, the text settings, the
+// HUD switches, the fade, front-end sounds, the mouse, and the streamed texture dictionary.
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "host/World.h"
+
+namespace host {
+
+namespace {
+
+DrawItem NewItem(DrawItem::Kind kind) {
+    DrawItem item;
+    item.kind = kind;
+    return item;
+}
+
+bool IsDictionary(const char* name) {
+    return std::strcmp(name, World::kTextureDictionary) == 0;
+}
+
+}  // namespace
+
+void World::DrawText(float x, float y, const char* key, std::string text) {
+    DrawItem item = NewItem(DrawItem::Kind::Text);
+    item.x = x;
+    item.y = y;
+    item.text = std::move(text);
+    item.textKey = key;
+    item.style = pendingStyle;
+    drawList.push_back(std::move(item));
+    pendingStyle = TextStyle{};
+}
+
+void World::RegisterScreenNatives(NativeRegistry& natives) {
+    natives.Add("DRAW_RECT", "ffffiiii", [this](NativeArgs& args) {
+        DrawItem item = NewItem(DrawItem::Kind::Rect);
+        item.x = args.Float(0);
+        item.y = args.Float(1);
+        item.width = args.Float(2);
+        item.height = args.Float(3);
+        item.red = args.Int(4);
+        item.green = args.Int(5);
+        item.blue = args.Int(6);
+        item.alpha = args.Int(7);
+        drawList.push_back(std::move(item));
+    });
+    natives.Add("DRAW_SPRITE", "ifffffiiii", [this](NativeArgs& args) {
+        DrawItem item = NewItem(DrawItem::Kind::Sprite);
+        item.texture = args.Int(0);
+        item.x = args.Float(1);
+        item.y = args.Float(2);
+        item.width = args.Float(3);
+        item.height = args.Float(4);
+        item.rotation = args.Float(5);
+        item.red = args.Int(6);
+        item.green = args.Int(7);
+        item.blue = args.Int(8);
+        item.alpha = args.Int(9);
+        drawList.push_back(std::move(item));
+    });
+
+    natives.Add("SET_TEXT_SCALE", "ff", [this](NativeArgs& args) {
+        pendingStyle.scaleX = args.Float(0);
+        pendingStyle.scaleY = args.Float(1);
+    });
+    natives.Add("SET_TEXT_CENTRE", "b",
+                [this](NativeArgs& args) { pendingStyle.centred = args.Bool(0); });
+    // Enable flag, then the shadow's colour, which this host does not keep.
+    natives.Add("SET_TEXT_DROPSHADOW", "iiiii",
+                [this](NativeArgs& args) { pendingStyle.dropShadow = args.Int(0) != 0; });
+    natives.Add("DISPLAY_TEXT_WITH_LITERAL_STRING", "ffss", [this](NativeArgs& args) {
+        DrawText(args.Float(0), args.Float(1), args.Text(2), args.Text(3));
+    });
+    natives.Add("DISPLAY_TEXT_WITH_NUMBER", "ffsi", [this](NativeArgs& args) {
+        DrawText(args.Float(0), args.Float(1), args.Text(2), std::to_string(args.Int(3)));
+    });
+
+    natives.Add("DISPLAY_HUD", "b", [this](NativeArgs& args) { hudShown = args.Bool(0); });
+    natives.Add("DISPLAY_RADAR", "b", [this](NativeArgs& args) { radarShown = args.Bool(0); });
+    natives.Add("DO_SCREEN_FADE_IN", "i", [this](NativeArgs& args) {
+        ++fadeInRequests;
+        lastFadeInDuration = args.Int(0);
+    });
+    natives.Add("PLAY_SOUND_FRONTEND", "is",
+                [this](NativeArgs& args) { sounds.push_back(args.Text(1)); });
+
+    natives.Add("GET_MOUSE_POSITION", "FF", [this](NativeArgs& args) {
+        args.WriteFloat(0, input_.cursorX);
+        args.WriteFloat(1, input_.cursorY);
+    });
+    natives.Add("GET_MOUSE_INPUT", "II", [this](NativeArgs& args) {
+        args.WriteInt(0, input_.mouseDx);
+        args.WriteInt(1, input_.mouseDy);
+    });
+    natives.Add("GET_MOUSE_WHEEL", "I",
+                [this](NativeArgs& args) { args.WriteInt(0, input_.wheel); });
+}
+
+void World::RegisterStreamingNatives(NativeRegistry& natives) {
+    // A request starts the countdown once; asking again while it streams or after it has
+    // loaded changes nothing. The dictionary is never released.
+    natives.Add("REQUEST_STREAMED_TXD", "sb", [this](NativeArgs& args) {
+        if (!IsDictionary(args.Text(0)) || textureRequested) return;
+        textureRequested = true;
+        textureFramesLeft = kStreamFrames;
+    });
+    natives.Add("HAS_STREAMED_TXD_LOADED", "s", [this](NativeArgs& args) {
+        args.ReturnBool(IsDictionary(args.Text(0)) && textureLoaded);
+    });
+    natives.Add("GET_TEXTURE_FROM_STREAMED_TXD", "ss", [this](NativeArgs& args) {
+        bool found = IsDictionary(args.Text(0)) && textureLoaded &&
+                     std::strcmp(args.Text(1), kCursorTexture) == 0;
+        args.ReturnInt(found ? cursorTextureHandle : 0);
+    });
+}
+
+void World::StreamTextures() {
+    if (!textureRequested || textureLoaded) return;
+    if (--textureFramesLeft > 0) return;
+    textureLoaded = true;
+    cursorTextureHandle = NewHandle();
+}
+
+}  // namespace host

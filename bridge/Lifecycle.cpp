@@ -38,6 +38,7 @@ uint32_t WatcherMain() {
     }
     g_watcherParked.store(true);
     platform::ParkUntilEnded();
+    return 0;
 }
 
 void WaitForWatcherToPark() {

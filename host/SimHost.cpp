@@ -101,6 +101,7 @@ uint64_t SimHost::Accesses(uint32_t hostAddress) const {
 
 void SimHost::DebugOutput(const char* text) {
     if (echoDebugOutput) std::fputs(text, stderr);
+    if (debugListener) debugListener(text);
     std::lock_guard<std::mutex> lock(debugMutex_);
     debuggerLines_.emplace_back(text);
 }

@@ -3,6 +3,7 @@
 // input devices and a small world. Frames advance only when asked, so a run is deterministic.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -81,6 +82,8 @@ public:
     void DebugOutput(const char* text);
     std::vector<std::string> DebuggerLines() const;
     bool echoDebugOutput = true;  // also copy each line to standard error
+    // Called with each line as it arrives, on the thread that logged it.
+    std::function<void(const char* text)> debugListener;
 
     // Threads released and update calls made through the host's routines.
     std::vector<GameTypes::scrThread*> released;

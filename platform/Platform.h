@@ -15,8 +15,10 @@ ThreadHandle StartThread(ThreadRoutine routine);
 // Ends a thread that waits in ParkUntilEnded (the Win32 build ends it wherever it is).
 void EndThread(ThreadHandle thread, uint32_t exitCode);
 void CloseThread(ThreadHandle thread);
-// Blocks the calling thread until another thread ends it with EndThread.
-[[noreturn]] void ParkUntilEnded();
+// Blocks the calling thread until another thread ends it with EndThread. On Win32 EndThread
+// terminates it here; on POSIX this returns, and the thread's routine must then return at once
+// (a thread that unwinds itself out would need the loader's lock, which an unload holds).
+void ParkUntilEnded();
 void SleepMilliseconds(uint32_t milliseconds);
 
 // Load address of the host executable's module.

@@ -90,7 +90,6 @@ void ParkUntilEnded() {
         std::unique_lock<std::mutex> lock(self->parking.mutex);
         self->parking.released.wait(lock, [self] { return self->parking.ended; });
     }
-    pthread_exit(nullptr);
 }
 
 void SleepMilliseconds(uint32_t milliseconds) {

@@ -2,6 +2,10 @@
 
 #include <new>
 
+#include "bridge/Commands.h"
+#include "editor/Keys.h"
+#include "editor/Menu.h"
+
 CustomThread::CustomThread() : NativeThread("Brindlecast") {}
 
 CustomThread::~CustomThread() = default;
@@ -12,4 +16,38 @@ void* CustomThread::DeletingDestructor(uint32_t flags) {
     return this;
 }
 
-void CustomThread::Tick() {}
+void CustomThread::Tick() {
+    if (GameIsRanked()) return;
+    PollActivationKey();
+    if (!active) return;
+    SetMenuLabels();
+    SaveIfRequested();
+    LoadIfRequested();
+    DrawHudIfVisible();
+    PanCamera();
+    SpawnIfRequested();
+    HandleMouse();
+    UpdateMode();
+}
+
+// In a ranked game the editor does nothing at all, not even look at F12.
+bool CustomThread::GameIsRanked() {
+    return cmd::NetworkIsGameRanked();
+}
+
+void CustomThread::SetMenuLabels() {
+    menuLabels.resize(editor::kMenuRowCount);
+    for (int row = 0; row < editor::kMenuRowCount; ++row) {
+        menuLabels[row] = editor::kMenuLabels[row];
+    }
+}
+
+// The left button drags the selected prop unless its press went to the menu; otherwise the
+// right button orbits the camera.
+void CustomThread::HandleMouse() {
+    if (editor::keys::Held(editor::keys::kLeftButton) && !clicked) {
+        if (cmd::DoesObjectExist(selected)) Manipulate();
+    } else if (editor::keys::Held(editor::keys::kRightButton)) {
+        OrbitCamera();
+    }
+}

@@ -7,7 +7,7 @@
 #include "editor/ObjectTable.h"
 
 class CustomThread final : public NativeThread {
-public:
+  public:
     CustomThread();
     ~CustomThread();
 
@@ -44,4 +44,56 @@ public:
     bool spawnRequested = false;
     bool cloneRequested = false;
     std::vector<const char*> menuLabels;
+
+  private:
+    // The phases of one tick, in their order.
+    bool GameIsRanked();
+    void PollActivationKey();
+    void SetMenuLabels();
+    void SaveIfRequested();
+    void LoadIfRequested();
+    void DrawHudIfVisible();
+    void PanCamera();
+    void SpawnIfRequested();
+    void HandleMouse();
+    void UpdateMode();
+
+    // Activation and camera rig.
+    void SwitchOn(int32_t playerIndex, int32_t character);
+    void SwitchOff(int32_t playerIndex);
+
+    // Menu, cursor and HUD.
+    void DrawHud();
+    void DrawCounter();
+    void DrawMenuRow(int row, float centreY, float cursorX, float cursorY);
+    void ApplyRowClick(int row);
+
+    // Camera navigation.
+    void OrbitCamera();
+    void SendOrbitOffset();
+
+    // Object table.
+    bool TableFull() const;
+    void AppendRow(int32_t handle, const editor::Placement& placement,
+                   const editor::Transform& transform);
+    void DropTopRow();
+    void ForgetAllRows();
+    void SetTopPosition(const float (&position)[3]);
+    void SetTopRotation(const float (&rotation)[4]);
+
+    // Spawning, cloning, deleting and clearing.
+    void QuaternionFromAngles();
+    void TakeSpawnPosition();
+    void DeleteSelected();
+    void ClearTable();
+
+    // Manipulation.
+    void Manipulate();
+    void MoveSelected(float mx, float my);
+    void RotateSelected(int32_t dx, int32_t dy, float mx, float my);
+    void StepSnapAngles(int32_t dx, int32_t dy);
+
+    // Save file.
+    bool WriteSaveFile(const char* path) const;
+    void CreateLoadedProp(const editor::PlacementRecord& record);
 };

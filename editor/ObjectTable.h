@@ -13,6 +13,9 @@ inline constexpr std::array<uint32_t, kModelCount> kModelCatalogue = {
 
 inline constexpr int kTableRows = 100;
 
+// Every placed prop gets this health, spawned or loaded.
+inline constexpr float kPropHealth = 931.0f;
+
 struct Placement {
     int32_t modelIndex;
     int32_t roomKey;

@@ -1,0 +1,172 @@
+// The on-screen interface, redrawn every tick: the prop counter, the menu column and the mouse
+// cursor. A left click in a row's hit box toggles a setting or raises a request.
+#include "editor/Menu.h"
+
+#include "bridge/Commands.h"
+#include "editor/CustomThread.h"
+#include "editor/Keys.h"
+
+namespace {
+
+constexpr float kTextScale = 0.2f;
+// The cursor point sits this far from the host's mouse position.
+constexpr float kCursorShiftX = 0.010625f;
+constexpr float kCursorShiftY = 0.01275f;
+
+constexpr float kCounterLabelX = 0.1f;
+constexpr float kCounterNumberX = 0.3f;
+constexpr float kCounterY = 0.1f;
+
+constexpr float kFirstRowCentreY = 0.025f;
+constexpr float kRowStep = 0.05f;
+constexpr float kRowCentreX = 0.95f;
+constexpr float kRowWidth = 0.1f;
+constexpr float kRowHeight = 0.05f;
+constexpr float kTextRaise = 0.0125f;  // texts sit this far above the row centre
+constexpr float kObjectNumberX = 0.98f;
+
+// Hit boxes are the middle half of a row box, all bounds strict; the right bound is the float
+// just below 0.975.
+constexpr float kHitLeft = 0.925f;
+constexpr float kHitRight = 0.97499996f;
+constexpr float kHitHalfHeight = 0.0125f;
+
+constexpr float kClickedLabelX = 0.5f;
+constexpr float kClickedLabelY = 0.5f;
+constexpr const char* kRotateLabel = "ROTATE";
+
+// The cursor sprite's top-left corner is the cursor point.
+constexpr float kCursorSize = 0.025f;
+constexpr float kCursorHalf = 0.0125f;
+
+struct Colour {
+    int32_t red, green, blue;
+};
+constexpr Colour kRowColour = {0, 0, 0};
+constexpr Colour kLockXColour = {100, 20, 20};
+constexpr Colour kLockYColour = {20, 100, 20};
+constexpr Colour kLockZColour = {20, 20, 100};
+constexpr Colour kSnapColour = {100, 20, 100};
+
+void DrawRowBox(float centreY, Colour colour) {
+    cmd::DrawRect(kRowCentreX, centreY, kRowWidth, kRowHeight, colour.red, colour.green,
+                  colour.blue);
+}
+
+bool InHitBox(float centreY, float cursorX, float cursorY) {
+    return kHitLeft < cursorX && cursorX < kHitRight && centreY - kHitHalfHeight < cursorY &&
+           cursorY < centreY + kHitHalfHeight;
+}
+
+}  // namespace
+
+// Hidden while the cursor's texture is still streaming or the right button is in use, which
+// leaves `clicked` as the last drawn tick set it.
+void CustomThread::DrawHudIfVisible() {
+    if (cmd::HasStreamedTxdLoaded() && !editor::keys::Nonzero(editor::keys::kRightButton)) {
+        DrawHud();
+    }
+}
+
+void CustomThread::DrawHud() {
+    float mouseX = 0.0f, mouseY = 0.0f;
+    cmd::GetMousePosition(&mouseX, &mouseY);
+    float cursorX = mouseX + kCursorShiftX;
+    float cursorY = mouseY + kCursorShiftY;
+
+    clicked = false;
+    if (editor::keys::Pressed(editor::keys::kLeftButton)) clicked = true;
+
+    DrawCounter();
+    float centreY = kFirstRowCentreY;
+    for (size_t row = 0; row < menuLabels.size(); ++row) {
+        DrawMenuRow(static_cast<int>(row), centreY, cursorX, cursorY);
+        centreY += kRowStep;
+    }
+
+    cursorTexture = cmd::GetTextureFromStreamedTxd();
+    if (!editor::keys::Nonzero(editor::keys::kRightButton)) {
+        cmd::DrawSprite(cursorTexture, cursorX + kCursorHalf, cursorY + kCursorHalf, kCursorSize,
+                        kCursorSize, 0.0f);
+    }
+}
+
+void CustomThread::DrawCounter() {
+    cmd::SetTextScale(kTextScale, kTextScale);
+    cmd::DisplayTextWithLiteralString(kCounterLabelX, kCounterY, "Total:");
+    cmd::SetTextScale(kTextScale, kTextScale);
+    cmd::DisplayTextWithNumber(kCounterNumberX, kCounterY, lastIndex + 1);
+}
+
+void CustomThread::DrawMenuRow(int row, float centreY, float cursorX, float cursorY) {
+    DrawRowBox(centreY, kRowColour);
+    if (row == editor::kRowLockX && lockX) DrawRowBox(centreY, kLockXColour);
+    if (row == editor::kRowLockY && lockY) DrawRowBox(centreY, kLockYColour);
+    if (row == editor::kRowLockZ && lockZ) DrawRowBox(centreY, kLockZColour);
+    if (row == editor::kRowSnap && snap) DrawRowBox(centreY, kSnapColour);
+
+    float textY = centreY - kTextRaise;
+    if (row == editor::kRowObject) {
+        cmd::SetTextScale(kTextScale, kTextScale);
+        cmd::DisplayTextWithNumber(kObjectNumberX, textY, modelIndex);
+    }
+
+    const char* label = menuLabels[row];
+    if (row == editor::kRowMode && !moveMode) label = kRotateLabel;
+    cmd::SetTextDropshadow();
+    InvokeNative("SET_TEXT_CENTRE", true);
+    cmd::SetTextScale(kTextScale, kTextScale);
+    cmd::DisplayTextWithLiteralString(kRowCentreX, textY, label);
+
+    // The effect follows the drawing, so a changed highlight or label shows from the next tick.
+    if (clicked && InHitBox(centreY, cursorX, cursorY)) {
+        ApplyRowClick(row);
+        cmd::DisplayClickedLabel(kClickedLabelX, kClickedLabelY, menuLabels[row]);
+        cmd::PlaySoundFrontend();
+    }
+}
+
+void CustomThread::ApplyRowClick(int row) {
+    switch (row) {
+        case editor::kRowLockX:
+            lockX = !lockX;
+            break;
+        case editor::kRowLockY:
+            lockY = !lockY;
+            break;
+        case editor::kRowLockZ:
+            lockZ = !lockZ;
+            break;
+        case editor::kRowSnap:
+            snap = !snap;
+            break;
+        case editor::kRowMode:
+            // Lasts only until the CTRL poll at the end of this tick: CTRL alone chooses the mode.
+            moveMode = !moveMode;
+            break;
+        case editor::kRowSpawn:
+            spawnRequested = true;
+            break;
+        case editor::kRowClone:
+            cloneRequested = true;
+            spawnRequested = true;
+            break;
+        case editor::kRowObject:
+            modelIndex = modelIndex + 1 > editor::kModelCount - 1 ? 0 : modelIndex + 1;
+            break;
+        case editor::kRowDelete:
+            DeleteSelected();
+            break;
+        case editor::kRowLoad:
+            loadRequested = true;
+            break;
+        case editor::kRowSave:
+            saveRequested = true;
+            break;
+        case editor::kRowClear:
+            ClearTable();
+            break;
+        default:
+            break;
+    }
+}

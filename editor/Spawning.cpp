@@ -1,0 +1,109 @@
+// Placing props and removing them: SPAWN puts one of the selected model on the ground below the
+// camera anchor, CLONE one at the edited prop's place with its rotation, DELETE removes the edited
+// prop and steps back to the one before, CLEAR forgets every tracked prop.
+#include <algorithm>
+#include <cmath>
+
+#include "bridge/Commands.h"
+#include "editor/CustomThread.h"
+#include "editor/FloatMath.h"
+#include "editor/HostCalls.h"
+
+namespace {
+
+int32_t PlayerRoomKey() {
+    int32_t character = editor::PlayerCharacter(editor::PlayerIndex());
+    int32_t roomKey = 0;
+    cmd::GetKeyForCharInRoom(character, &roomKey);
+    return roomKey;
+}
+
+}  // namespace
+
+// The rotation qY(angleY) * qZ(angleZ) * qX(angleX), in single precision, into `pending`.
+void CustomThread::QuaternionFromAngles() {
+    float halfX = angleX * 0.5f;
+    float halfY = angleY * 0.5f;
+    float halfZ = angleZ * 0.5f;
+    float cx = editor::CosF(halfX), sx = editor::SinF(halfX);
+    float cy = editor::CosF(halfY), sy = editor::SinF(halfY);
+    float cz = editor::CosF(halfZ), sz = editor::SinF(halfZ);
+    float* rotation = pending.rotation;
+    rotation[0] = cy * cz * sx + sy * sz * cx;
+    rotation[1] = sy * cz * cx + cy * sz * sx;
+    rotation[2] = cy * sz * cx - sy * cz * sx;
+    rotation[3] = cy * cz * cx - sy * sz * sx;
+}
+
+void CustomThread::SpawnIfRequested() {
+    if (!spawnRequested) return;
+    if (TableFull()) {
+        // A refused clone must not turn the next accepted spawn into a clone.
+        spawnRequested = false;
+        cloneRequested = false;
+        return;
+    }
+    int32_t roomKey = PlayerRoomKey();
+    // The prop edited until now stays with this machine.
+    if (cmd::DoesObjectExist(selected)) {
+        InvokeNative("SET_NETWORK_ID_CAN_MIGRATE", editor::NetworkIdOf(selected), false);
+    }
+    TakeSpawnPosition();
+
+    float* position = pending.position;
+    cmd::CreateObject(editor::kModelCatalogue[modelIndex], position[0], position[1], position[2],
+                      &selected, true);
+    InvokeNative("SET_OBJECT_HEALTH", selected, editor::kPropHealth);
+    InvokeNative("SET_OBJECT_INVINCIBLE", selected, true);
+    if (cloneRequested) {
+        editor::SetObjectCoordinates(selected, pending.position);
+        cloneRequested = false;
+    }
+    InvokeNative("ADD_OBJECT_TO_INTERIOR_ROOM_BY_KEY", selected, roomKey);
+    QuaternionFromAngles();
+    const float* rotation = pending.rotation;
+    cmd::SetObjectQuaternion(selected, rotation[0], rotation[1], rotation[2], rotation[3]);
+
+    editor::Placement placement = {modelIndex, roomKey};
+    current.placement = placement;
+    std::copy(rotation, rotation + 4, current.transform.rotation);
+    AppendRow(selected, placement, pending);
+
+    editor::FixInPlace(selected);
+    editor::ShareOnAllMachines(selected);
+    spawnRequested = false;
+}
+
+// A clone stands where the edited prop stands and keeps the editing angles; anything else is a
+// fresh spawn on the ground below the anchor, at whole-unit x and y, unrotated.
+void CustomThread::TakeSpawnPosition() {
+    if (cloneRequested && cmd::DoesObjectExist(selected)) {
+        editor::GetObjectCoordinates(selected, pending.position);
+        return;
+    }
+    angleY = 0.0f;
+    angleZ = 0.0f;
+    angleX = 0.0f;
+    float* position = pending.position;
+    editor::GetObjectCoordinates(cameraAnchor, pending.position);
+    // The probe writes straight into the height, which keeps the anchor's when nothing answers.
+    cmd::GetGroundZFor3dCoord(position[0], position[1], position[2], &position[2]);
+    position[0] = std::floor(position[0]);
+    position[1] = std::floor(position[1]);
+}
+
+void CustomThread::DeleteSelected() {
+    if (!cmd::DoesObjectExist(selected)) return;
+    cmd::DeleteObject(&selected);
+    if (lastIndex < 0) {
+        // An untracked prop (the table was cleared under it) leaves the world and the selection;
+        // there is no row to drop and none to step back to.
+        selected = -1;
+        return;
+    }
+    DropTopRow();
+}
+
+void CustomThread::ClearTable() {
+    ForgetAllRows();
+}

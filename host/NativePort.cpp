@@ -4,6 +4,11 @@
 
 namespace {
 
+uint32_t PortModuleBase() {
+    host::SimHost* current = host::SimHost::Current();
+    return current ? current->moduleBase() : 0;
+}
+
 void* PortMemory(uint32_t liveAddress) {
     host::SimHost* current = host::SimHost::Current();
     return current ? current->Memory(liveAddress) : nullptr;
@@ -22,9 +27,7 @@ void PortDebugOutput(const char* text) {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const platform::HostPort* TessalHostPort() {
-    static platform::HostPort port;
-    host::SimHost* current = host::SimHost::Current();
-    if (!current) return nullptr;
-    port = {current->moduleBase(), PortMemory, PortKeyState, PortDebugOutput};
-    return &port;
+    static constexpr platform::HostPort kPort = {PortModuleBase, PortMemory, PortKeyState,
+                                                 PortDebugOutput};
+    return host::SimHost::Current() ? &kPort : nullptr;
 }

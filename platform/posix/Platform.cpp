@@ -98,7 +98,7 @@ void SleepMilliseconds(uint32_t milliseconds) {
 
 uint32_t HostModuleBase() {
     const HostPort* port = Port();
-    return port ? port->moduleBase : 0;
+    return port ? port->moduleBase() : 0;
 }
 
 void* HostMemory(uint32_t liveAddress) {

@@ -43,8 +43,8 @@ inline void GetGroundZFor3dCoord(float x, float y, float z, float* groundZ) {
 
 inline void DrawSprite(int32_t texture, float x, float y, float width, float height,
                        float rotation) {
-    InvokeNative("DRAW_SPRITE", texture, x, y, width, height, rotation, int32_t{255},
-                 int32_t{255}, int32_t{255}, int32_t{255});
+    InvokeNative("DRAW_SPRITE", texture, x, y, width, height, rotation, int32_t{255}, int32_t{255},
+                 int32_t{255}, int32_t{255});
 }
 
 // The host may write through the handle slot.
@@ -53,8 +53,7 @@ inline void DeleteObject(int32_t* object) { InvokeNative("DELETE_OBJECT", object
 inline void GetMouseInput(int32_t* dx, int32_t* dy) { InvokeNative("GET_MOUSE_INPUT", dx, dy); }
 
 inline void SetTextDropshadow() {
-    InvokeNative("SET_TEXT_DROPSHADOW", int32_t{1}, int32_t{0}, int32_t{0}, int32_t{0},
-                 int32_t{0});
+    InvokeNative("SET_TEXT_DROPSHADOW", int32_t{1}, int32_t{0}, int32_t{0}, int32_t{0}, int32_t{0});
 }
 
 inline void DrawRect(float x, float y, float width, float height, int32_t red, int32_t green,
@@ -64,8 +63,7 @@ inline void DrawRect(float x, float y, float width, float height, int32_t red, i
 
 inline void GetMousePosition(float* x, float* y) { InvokeNative("GET_MOUSE_POSITION", x, y); }
 
-inline void CreateObject(uint32_t model, float x, float y, float z, int32_t* object,
-                         bool flag) {
+inline void CreateObject(uint32_t model, float x, float y, float z, int32_t* object, bool flag) {
     InvokeNative("CREATE_OBJECT", model, x, y, z, object, flag);
 }
 

@@ -7,11 +7,11 @@ namespace host101 {
 
 inline constexpr uint32_t kPreferredBase = 0x400000;
 
-inline constexpr uint32_t kActiveThread = 0x1A20520;    // pointer to the running script thread
-inline constexpr uint32_t kThreadTable = 0x1B9B030;     // {array address, 16-bit count}
-inline constexpr uint32_t kNextThreadId = 0x1A2051C;    // next-thread-id counter
-inline constexpr uint32_t kThreadCount = 0x1A20514;     // script-thread counter
-inline constexpr uint32_t kState = 0x142DE38;           // state value the watcher polls
+inline constexpr uint32_t kActiveThread = 0x1A20520;  // pointer to the running script thread
+inline constexpr uint32_t kThreadTable = 0x1B9B030;   // {array address, 16-bit count}
+inline constexpr uint32_t kNextThreadId = 0x1A2051C;  // next-thread-id counter
+inline constexpr uint32_t kThreadCount = 0x1A20514;   // script-thread counter
+inline constexpr uint32_t kState = 0x142DE38;         // state value the watcher polls
 inline constexpr uint32_t kFloatA = 0x10E7E78;
 inline constexpr uint32_t kFloatB = 0x142E350;
 inline constexpr uint32_t kValueA = 0x19DDDD0;

@@ -10,7 +10,7 @@ struct NativeCallContext {
 
     NativeWord* resultPtr;  // always argWords: a result overwrites the first argument
     uint32_t argCount;
-    NativeWord* argPtr;     // always argWords
+    NativeWord* argPtr;  // always argWords
     uint32_t dataCount;
     NativeWord argWords[kMaxArgs];
 };

@@ -63,8 +63,7 @@ void NativeThread::Kill() {
 namespace {
 
 bool HoldsItsSlot(const NativeThread& thread, const GameTypes::HostThreadTable& table) {
-    return thread.slotIndex < table.count &&
-           LoadShared(table.array[thread.slotIndex]) == &thread;
+    return thread.slotIndex < table.count && LoadShared(table.array[thread.slotIndex]) == &thread;
 }
 
 void Insert(NativeThread& thread) {

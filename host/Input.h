@@ -16,8 +16,8 @@ public:
     bool IsKeyDown(int virtualKey) const { return keys_[Index(virtualKey)].down; }
 
     float cursorX = 0.5f, cursorY = 0.5f;  // normalised screen units
-    int32_t mouseDx = 0, mouseDy = 0;       // this frame's motion
-    int32_t wheel = 0;                      // this frame's wheel motion
+    int32_t mouseDx = 0, mouseDy = 0;      // this frame's motion
+    int32_t wheel = 0;                     // this frame's wheel motion
 
     // Motion and wheel are per frame: the next frame starts without them.
     void EndFrame() { mouseDx = mouseDy = wheel = 0; }

@@ -150,7 +150,8 @@ void NativeRegistry::Dispatch(int index, NativeCallContext* context) {
             NativeWord word = context->argWords[i];
             NativeArg arg{kind, word, {}, 0};
             if (kind == ArgKind::Text && word) arg.text = native_word::ToPointer<const char>(word);
-            if (kind == ArgKind::InOutInt && word) arg.inValue = *native_word::ToPointer<int32_t>(word);
+            if (kind == ArgKind::InOutInt && word)
+                arg.inValue = *native_word::ToPointer<int32_t>(word);
             record.args.push_back(std::move(arg));
         }
     }

@@ -13,9 +13,9 @@ std::atomic<SimHost*> g_current{nullptr};
 
 namespace {
 ScriptCellMap MapOf(ScriptCells& cells) {
-    return {&cells.activeThread, &cells.threadTable, &cells.nextThreadId, &cells.threadCount,
-            &cells.state,        &cells.floatA,      &cells.floatB,       &cells.valueA,
-            &cells.valueB};
+    return {&cells.activeThread, &cells.threadTable, &cells.nextThreadId,
+            &cells.threadCount,  &cells.state,       &cells.floatA,
+            &cells.floatB,       &cells.valueA,      &cells.valueB};
 }
 }  // namespace
 
@@ -26,12 +26,11 @@ SimHost::SimHost(const HostOptions& options, const ScriptCellMap* cells)
     *cells_.threadCount = options.threadCount;
     *cells_.state = 0;
     FillTable(options.slotCount, options.occupiedSlots);
-    for (uint32_t address :
-         {host101::kActiveThread, host101::kThreadTable, host101::kNextThreadId,
-          host101::kThreadCount, host101::kState, host101::kFloatA, host101::kFloatB,
-          host101::kValueA, host101::kValueB, host101::kNativeLookupRoutine,
-          host101::kStringHashRoutine, host101::kThreadUpdateRoutine,
-          host101::kThreadReleaseRoutine}) {
+    for (uint32_t address : {host101::kActiveThread, host101::kThreadTable, host101::kNextThreadId,
+                             host101::kThreadCount, host101::kState, host101::kFloatA,
+                             host101::kFloatB, host101::kValueA, host101::kValueB,
+                             host101::kNativeLookupRoutine, host101::kStringHashRoutine,
+                             host101::kThreadUpdateRoutine, host101::kThreadReleaseRoutine}) {
         accesses_[address] = 0;
     }
     world.RegisterNatives(natives);

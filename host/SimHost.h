@@ -46,10 +46,10 @@ struct ScriptCellMap {
 
 struct HostOptions {
     uint32_t moduleBase = 0x400000;  // where the host module is loaded
-    int slotCount = 32;               // slots of the thread table
-    int occupiedSlots = 16;           // slots 0 .. occupiedSlots-1 hold running host threads
-    int32_t threadCount = 4;          // the script-thread counter at start
-    int32_t nextThreadId = 100;       // the next-thread-id counter at start
+    int slotCount = 32;              // slots of the thread table
+    int occupiedSlots = 16;          // slots 0 .. occupiedSlots-1 hold running host threads
+    int32_t threadCount = 4;         // the script-thread counter at start
+    int32_t nextThreadId = 100;      // the next-thread-id counter at start
 };
 
 class SimHost {

@@ -6,10 +6,10 @@
 namespace platform {
 
 struct HostPort {
-    uint32_t (*moduleBase)();                // the host module's load address
-    void* (*memory)(uint32_t liveAddress);   // host memory at a live address, null if unmapped
-    int16_t (*keyState)(int virtualKey);     // the key's state word, as GetAsyncKeyState
-    void (*debugOutput)(const char* text);   // the process's debugger output
+    uint32_t (*moduleBase)();               // the host module's load address
+    void* (*memory)(uint32_t liveAddress);  // host memory at a live address, null if unmapped
+    int16_t (*keyState)(int virtualKey);    // the key's state word, as GetAsyncKeyState
+    void (*debugOutput)(const char* text);  // the process's debugger output
 };
 
 }  // namespace platform

@@ -23,7 +23,7 @@ constexpr unsigned long kProcessAttach = 1;
 // Thread attach and detach do nothing; every notification reports success. At process exit
 // the loader passes a non-null `reserved`.
 extern "C" __declspec(dllexport) int __stdcall DllMain(void*, unsigned long reason,
-                                                        void* reserved) {
+                                                       void* reserved) {
     if (reason == kProcessAttach) OnProcessAttach();
     if (reason == kProcessDetach) OnProcessDetach(reserved != nullptr);
     return 1;

@@ -7,9 +7,7 @@
 namespace platform {
 
 namespace {
-DWORD WINAPI ThreadEntry(LPVOID routine) {
-    return reinterpret_cast<ThreadRoutine>(routine)();
-}
+DWORD WINAPI ThreadEntry(LPVOID routine) { return reinterpret_cast<ThreadRoutine>(routine)(); }
 }  // namespace
 
 ThreadHandle StartThread(ThreadRoutine routine) {

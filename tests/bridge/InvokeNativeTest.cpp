@@ -18,9 +18,8 @@ protected:
             args.WriteInt(5, 41);
             args.WriteFloat(6, 2.5f);
         });
-        host.natives.Add("TEST_DOUBLE", "i", [](host::NativeArgs& args) {
-            args.ReturnInt(args.Int(0) * 2);
-        });
+        host.natives.Add("TEST_DOUBLE", "i",
+                         [](host::NativeArgs& args) { args.ReturnInt(args.Int(0) * 2); });
         host.natives.Add("TEST_FALSE", "i", [](host::NativeArgs& args) { args.ReturnBool(false); });
         host.natives.Add("TEST_NOTHING", "", [](host::NativeArgs& args) { args.ReturnInt(9); });
         host.natives.Add("TEST_OUT", "I", [](host::NativeArgs& args) { args.WriteInt(0, 5); });

@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LogPathCase{"C:\\Games\\plugin.beta.dll", "C:\\Games\\plugin.beta.log"},
                     LogPathCase{"D:\\Game.old\\plugin", "D:\\Game.log"},
                     LogPathCase{"plugin", "plugin.log"},
-                    LogPathCase{".hidden", ".hidden.log"},  // a dot in the first place does not count
+                    LogPathCase{".hidden",
+                                ".hidden.log"},  // a dot in the first place does not count
                     LogPathCase{kFittingModule.c_str(), kFittingLog.c_str()},
                     LogPathCase{kLongModule.c_str(), nullptr}));
 

@@ -136,7 +136,8 @@ TEST_F(AttachTest, StateDroppingAgainKeepsTheThreadInItsOneSlot) {
     EXPECT_EQ(thread.slotIndex, 15);
     EXPECT_EQ(thread.displacedThread, own);
     int slotsHeld = 0;
-    for (int slot = 0; slot < host.SlotCount(); ++slot) slotsHeld += host.SlotThread(slot) == &thread;
+    for (int slot = 0; slot < host.SlotCount(); ++slot)
+        slotsHeld += host.SlotThread(slot) == &thread;
     EXPECT_EQ(slotsHeld, 1);
     EXPECT_EQ(*host.cells().threadCount, 5);
 }

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -163,6 +164,14 @@ protected:
         EXPECT_NE(camera, nullptr);
         static host::Camera missing;
         return camera ? *camera : missing;
+    }
+
+    // Turns the editor's camera so that the host reports this heading (degrees, counter-clockwise
+    // from +Y): the camera stands behind and above the anchor, looking along the heading.
+    void FaceHeading(double degrees) {
+        double radians = degrees / 57.29577951308232;
+        EditorCamera().attachOffset = {static_cast<float>(5.0 * std::sin(radians)),
+                                       static_cast<float>(-5.0 * std::cos(radians)), 3.0f};
     }
 
     host::SimHost host;

@@ -1,0 +1,274 @@
+#include "tools/sandbox/PlayScript.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+namespace sandbox {
+
+namespace {
+
+constexpr int kMaxFrames = 1000000;  // more is a typo, not a play
+
+struct NamedKey {
+    const char* name;
+    int virtualKey;
+};
+// Earlier names win when a key is written back as text.
+constexpr NamedKey kKeys[] = {
+    {"LBUTTON", 0x01}, {"RBUTTON", 0x02}, {"MBUTTON", 0x04}, {"SHIFT", 0x10},
+    {"CTRL", 0x11},    {"CONTROL", 0x11}, {"ALT", 0x12},     {"SPACE", 0x20},
+};
+
+std::string Upper(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// The words of a line before its comment.
+std::vector<std::string_view> Words(std::string_view line) {
+    line = line.substr(0, line.find('#'));
+    std::vector<std::string_view> words;
+    size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && std::isspace(static_cast<unsigned char>(line[at]))) ++at;
+        size_t end = at;
+        while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end]))) ++end;
+        if (end > at) words.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+template <typename Number>
+bool ParseNumber(std::string_view word, Number& value) {
+    const char* end = word.data() + word.size();
+    auto [stop, error] = std::from_chars(word.data(), end, value);
+    return error == std::errc() && stop == end;
+}
+
+bool ParseFloat(std::string_view word, float& value) {
+    return ParseNumber(word, value) && std::isfinite(value);
+}
+
+std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+
+// One step's words; on failure, the reason.
+class StepParser {
+public:
+    explicit StepParser(const std::vector<std::string_view>& words)
+        : verb_(Lower(words[0])), args_(words.begin() + 1, words.end()) {}
+
+    std::optional<Action> Parse() {
+        if (verb_ == "state") return Expect(1, "state VALUE") ? State() : std::nullopt;
+        if (verb_ == "wait")
+            return Expect(1, "wait attached | wait texture") ? Wait() : std::nullopt;
+        if (verb_ == "down")
+            return Expect(1, "down KEY") ? Key(KeyStep::Action::Down) : std::nullopt;
+        if (verb_ == "up") return Expect(1, "up KEY") ? Key(KeyStep::Action::Up) : std::nullopt;
+        if (verb_ == "tap") return Expect(1, "tap KEY") ? Key(KeyStep::Action::Tap) : std::nullopt;
+        if (verb_ == "cursor") return Expect(2, "cursor X Y") ? CursorAt() : std::nullopt;
+        if (verb_ == "mouse") return Expect(2, "mouse DX DY") ? MouseBy() : std::nullopt;
+        if (verb_ == "wheel") return Expect(1, "wheel AMOUNT") ? WheelBy() : std::nullopt;
+        if (verb_ == "frame")
+            return Expect(0, "frame") ? std::optional<Action>(Frames{1}) : std::nullopt;
+        if (verb_ == "frames") return Expect(1, "frames COUNT") ? FrameCount() : std::nullopt;
+        if (verb_ == "drag") return Expect(3, "drag DX DY FRAMES") ? DragBy() : std::nullopt;
+        if (verb_ == "click") return Expect(1, "click ROW") ? ClickRow() : std::nullopt;
+        if (verb_ == "lack") return Expect(1, "lack NATIVE") ? LackNative() : std::nullopt;
+        if (verb_ == "ranked")
+            return Expect(1, "ranked on | ranked off") ? RankedGame() : std::nullopt;
+        error = "unknown step " + Quoted(verb_) +
+                " (steps: state, wait, down, up, tap, cursor, mouse, wheel, frame, frames, drag, "
+                "click, lack, ranked)";
+        return std::nullopt;
+    }
+
+    std::string error;
+
+private:
+    bool Expect(size_t count, const char* form) {
+        if (args_.size() == count) return true;
+        error = "expected '" + std::string(form) + "'";
+        return false;
+    }
+    std::optional<Action> Fail(std::string reason) {
+        error = std::move(reason);
+        return std::nullopt;
+    }
+    bool Int(size_t index, int32_t& value) {
+        if (ParseNumber(args_[index], value)) return true;
+        error = verb_ + ": " + Quoted(args_[index]) + " is not a whole number";
+        return false;
+    }
+    bool FrameNumber(size_t index, int& value) {
+        int32_t count;
+        if (!Int(index, count)) return false;
+        if (count >= 1 && count <= kMaxFrames) {
+            value = count;
+            return true;
+        }
+        error = verb_ + ": the frame count must be 1 to " + std::to_string(kMaxFrames) + ", not " +
+                std::to_string(count);
+        return false;
+    }
+
+    std::optional<Action> State() {
+        int32_t value;
+        if (!Int(0, value)) return std::nullopt;
+        return SetState{value};
+    }
+    std::optional<Action> Wait() {
+        std::string what = Lower(args_[0]);
+        if (what == "attached") return WaitAttached{};
+        if (what == "texture") return WaitTexture{};
+        return Fail("wait: " + Quoted(args_[0]) + " is nothing to wait for (attached, texture)");
+    }
+    std::optional<Action> Key(KeyStep::Action action) {
+        int key = KeyByName(args_[0]);
+        if (key < 0) {
+            return Fail(verb_ + ": unknown key " + Quoted(args_[0]) +
+                        " (F12, LBUTTON, RBUTTON, SHIFT, CTRL, a letter, a digit or 0x01 to 0xFE)");
+        }
+        return KeyStep{action, key};
+    }
+    std::optional<Action> CursorAt() {
+        float x, y;
+        for (size_t i = 0; i < 2; ++i) {
+            if (!ParseFloat(args_[i], i == 0 ? x : y)) {
+                return Fail("cursor: " + Quoted(args_[i]) + " is not a number");
+            }
+        }
+        return Cursor{x, y};
+    }
+    std::optional<Action> MouseBy() {
+        int32_t dx, dy;
+        if (!Int(0, dx) || !Int(1, dy)) return std::nullopt;
+        return Mouse{dx, dy};
+    }
+    std::optional<Action> WheelBy() {
+        int32_t amount;
+        if (!Int(0, amount)) return std::nullopt;
+        return Wheel{amount};
+    }
+    std::optional<Action> FrameCount() {
+        int count;
+        if (!FrameNumber(0, count)) return std::nullopt;
+        return Frames{count};
+    }
+    std::optional<Action> DragBy() {
+        int32_t dx, dy;
+        int frames;
+        if (!Int(0, dx) || !Int(1, dy) || !FrameNumber(2, frames)) return std::nullopt;
+        return Drag{dx, dy, frames};
+    }
+    std::optional<Action> ClickRow() {
+        int row = MenuRowByName(args_[0]);
+        if (row < 0) {
+            return Fail("click: no menu row " + Quoted(args_[0]) +
+                        " (X, Y, Z, SNAP, MOVE, SPAWN, CLONE, OBJECT, DELETE, LOAD, SAVE, CLEAR)");
+        }
+        return Click{row};
+    }
+    std::optional<Action> LackNative() { return Lack{std::string(args_[0])}; }
+    std::optional<Action> RankedGame() {
+        std::string value = Lower(args_[0]);
+        if (value == "on") return Ranked{true};
+        if (value == "off") return Ranked{false};
+        return Fail("ranked: " + Quoted(args_[0]) + " is neither on nor off");
+    }
+
+    std::string verb_;
+    std::vector<std::string_view> args_;
+};
+
+}  // namespace
+
+PlayScript ParsePlayScript(std::string_view text) {
+    PlayScript script;
+    int line = 0;
+    while (!text.empty() || line == 0) {
+        ++line;
+        size_t end = text.find('\n');
+        std::string_view content = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        std::vector<std::string_view> words = Words(content);
+        if (words.empty()) continue;
+        StepParser parser(words);
+        if (std::optional<Action> action = parser.Parse()) {
+            script.steps.push_back({line, std::move(*action)});
+        } else {
+            script.errors.push_back({line, std::move(parser.error)});
+        }
+    }
+    // A script with a bad line is not played at all, not even its good beginning.
+    if (!script.errors.empty()) script.steps.clear();
+    return script;
+}
+
+int KeyByName(std::string_view name) {
+    std::string upper = Upper(name);
+    for (const NamedKey& key : kKeys) {
+        if (upper == key.name) return key.virtualKey;
+    }
+    if (upper.size() == 1 && std::isalnum(static_cast<unsigned char>(upper[0]))) return upper[0];
+    int function;
+    if (upper.size() >= 2 && upper[0] == 'F' &&
+        ParseNumber(std::string_view(upper).substr(1), function) && function >= 1 &&
+        function <= 24) {
+        return 0x6F + function;
+    }
+    int code;
+    if (upper.size() > 2 && upper.compare(0, 2, "0X") == 0) {
+        std::string_view digits = std::string_view(upper).substr(2);
+        auto [stop, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), code, 16);
+        if (error == std::errc() && stop == digits.data() + digits.size() && code >= 0x01 &&
+            code <= 0xFE) {
+            return code;
+        }
+    }
+    return -1;
+}
+
+std::string KeyName(int virtualKey) {
+    for (const NamedKey& key : kKeys) {
+        if (key.virtualKey == virtualKey) return key.name;
+    }
+    if ((virtualKey >= '0' && virtualKey <= '9') || (virtualKey >= 'A' && virtualKey <= 'Z')) {
+        return std::string(1, static_cast<char>(virtualKey));
+    }
+    if (virtualKey >= 0x70 && virtualKey <= 0x87) return "F" + std::to_string(virtualKey - 0x6F);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", virtualKey & 0xFF);
+    return hex;
+}
+
+int MenuRowByName(std::string_view name) {
+    std::string upper = Upper(name);
+    if (upper == "ROTATE") return 4;
+    for (int row = 0; row < kMenuRowCount; ++row) {
+        if (upper == kMenuRows[row]) return row;
+    }
+    return -1;
+}
+
+ScreenPoint MenuRowMousePosition(int row) {
+    // The editor steps its row centre by 0.05 in single precision from 0.025; the hit box is
+    // 0.925 < x < 0.975 around that centre, and the cursor point lies at the mouse position
+    // plus (0.010625, 0.01275).
+    float centre = 0.025f;
+    for (int i = 0; i < row; ++i) centre += 0.05f;
+    return {0.95f - 0.010625f, centre - 0.01275f};
+}
+
+}  // namespace sandbox

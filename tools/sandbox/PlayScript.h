@@ -1,0 +1,112 @@
+#pragma once
+// A play script: plain text, one step a line, played against the simulated host frame by frame.
+// The format is described in docs/play-scripts.md.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace sandbox {
+
+// The host state value the watcher polls; the step waits until the watcher has acted on it.
+struct SetState {
+    int32_t value;
+    bool operator==(const SetState&) const = default;
+};
+// Until the watcher has put the editor thread into the host's thread table.
+struct WaitAttached {
+    bool operator==(const WaitAttached&) const = default;
+};
+// Frames run until the host has streamed the cursor's texture dictionary in.
+struct WaitTexture {
+    bool operator==(const WaitTexture&) const = default;
+};
+struct KeyStep {
+    enum class Action { Down, Up, Tap };
+    Action action;
+    int virtualKey;
+    bool operator==(const KeyStep&) const = default;
+};
+// The cursor position in normalised screen units.
+struct Cursor {
+    float x, y;
+    bool operator==(const Cursor&) const = default;
+};
+// Mouse motion of the next frame only: the host forgets it after one frame.
+struct Mouse {
+    int32_t dx, dy;
+    bool operator==(const Mouse&) const = default;
+};
+// Wheel motion of the next frame only.
+struct Wheel {
+    int32_t amount;
+    bool operator==(const Wheel&) const = default;
+};
+struct Frames {
+    int count;
+    bool operator==(const Frames&) const = default;
+};
+// `frames` frames with the mouse moving dx, dy in each of them.
+struct Drag {
+    int32_t dx, dy;
+    int frames;
+    bool operator==(const Drag&) const = default;
+};
+// The cursor onto a menu row, a left-button tap, one frame.
+struct Click {
+    int row;
+    bool operator==(const Click&) const = default;
+};
+// The host has no handler for this native from now on.
+struct Lack {
+    std::string native;
+    bool operator==(const Lack&) const = default;
+};
+// Whether the host reports a ranked network game.
+struct Ranked {
+    bool on;
+    bool operator==(const Ranked&) const = default;
+};
+
+using Action = std::variant<SetState, WaitAttached, WaitTexture, KeyStep, Cursor, Mouse, Wheel,
+                            Frames, Drag, Click, Lack, Ranked>;
+
+struct Step {
+    int line;  // 1-based line of the script
+    Action action;
+};
+
+struct ScriptError {
+    int line;
+    std::string message;
+};
+
+struct PlayScript {
+    std::vector<Step> steps;
+    std::vector<ScriptError> errors;  // every bad line, in order; no steps are played then
+};
+
+// Pure: text in, steps (or every bad line) out.
+PlayScript ParsePlayScript(std::string_view text);
+
+// "F12", "LBUTTON", "CTRL", "W", "0x7B", ... in any case; -1 for a name that is no key.
+int KeyByName(std::string_view name);
+// The key's name as the format writes it ("0x5A"-style for keys without a name).
+std::string KeyName(int virtualKey);
+
+// The editor's menu, top to bottom. Row 4 reads "ROTATE" while the editor rotates.
+inline constexpr const char* kMenuRows[] = {"X",     "Y",      "Z",      "SNAP", "MOVE", "SPAWN",
+                                            "CLONE", "OBJECT", "DELETE", "LOAD", "SAVE", "CLEAR"};
+inline constexpr int kMenuRowCount = 12;
+// The row for a label in any case ("ROTATE" names row 4); -1 if none.
+int MenuRowByName(std::string_view name);
+
+struct ScreenPoint {
+    float x, y;
+};
+// The mouse position that puts the editor's cursor point (the mouse position plus a fixed
+// offset) on the middle of the row's hit box.
+ScreenPoint MenuRowMousePosition(int row);
+
+}  // namespace sandbox

@@ -1,0 +1,39 @@
+#pragma once
+// One sandbox run: the plug-in loaded into a simulated host, a play script played, the plug-in
+// unloaded, and the log, the save file and the trace left in an output folder.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sandbox {
+
+struct SandboxOptions {
+    std::filesystem::path script;
+    std::filesystem::path outDir;
+    std::filesystem::path plugin;
+    std::vector<std::string> lack;                  // natives the host has no handler for
+    std::optional<std::filesystem::path> seedSave;  // becomes "ObjectSave.bin" before the play
+    bool echoDebugOutput = false;                   // the plug-in's debugger lines to stderr
+};
+
+struct SandboxRun {
+    // What kept the script from playing to its end; empty when it did.
+    std::vector<std::string> errors;
+    bool played = false;  // the plug-in was loaded and the script started
+    std::vector<std::string> account;
+    std::filesystem::path log, saveFile, trace;
+    bool saveFileExists = false;
+    size_t calls = 0;
+};
+
+// The output folder's earlier log, save file and trace are replaced, so a script plays the
+// same way every time.
+SandboxRun RunSandbox(const SandboxOptions& options);
+
+inline constexpr const char* kTraceName = "trace.jsonl";
+inline constexpr const char* kSaveName = "ObjectSave.bin";
+inline constexpr const char* kLogName = "Tessal.log";
+inline constexpr const char* kPluginName = "Tessal.so";
+
+}  // namespace sandbox

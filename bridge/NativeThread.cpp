@@ -25,11 +25,7 @@ NativeThread::~NativeThread() {
     }
 }
 
-void* NativeThread::DeletingDestructor(uint32_t flags) {
-    this->~NativeThread();
-    if (flags & 1) ::operator delete(this);
-    return this;
-}
+void* NativeThread::DeletingDestructor(uint32_t flags) { return GameTypes::DestroyAs(this, flags); }
 
 uint32_t NativeThread::Reset(uint32_t hash, uint32_t, uint32_t) {
     LogInfo("[%s] Thread reset", name);

@@ -2,11 +2,7 @@
 
 namespace host {
 
-void* HostThread::DeletingDestructor(uint32_t flags) {
-    this->~HostThread();
-    if (flags & 1) ::operator delete(this);
-    return this;
-}
+void* HostThread::DeletingDestructor(uint32_t flags) { return GameTypes::DestroyAs(this, flags); }
 
 uint32_t HostThread::Reset(uint32_t hash, uint32_t, uint32_t) {
     scriptHash = hash;

@@ -12,11 +12,7 @@ class TestThread final : public NativeThread {
 public:
     TestThread() : NativeThread("Brindlecast") {}
     ~TestThread() = default;
-    void* DeletingDestructor(uint32_t flags) override {
-        this->~TestThread();
-        if (flags & 1) ::operator delete(this);
-        return this;
-    }
+    void* DeletingDestructor(uint32_t flags) override { return GameTypes::DestroyAs(this, flags); }
     void Tick() override {
         ++ticks;
         activeDuringTick = g_game->Script_GetActiveThread();

@@ -24,9 +24,10 @@ public:
     int32_t slotIndex = -1;
     char name[kNameSize] = {};
 
+    ~NativeThread();
+
 protected:
     explicit NativeThread(const char* threadName);
-    ~NativeThread();
 };
 
 // Puts the thread into the host's thread table, or restarts it after a kill, as the host state

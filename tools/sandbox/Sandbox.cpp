@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "host/SimHost.h"
-#include "tools/sandbox/Account.h"
 #include "tools/sandbox/Play.h"
 #include "tools/sandbox/PlayScript.h"
 #include "tools/sandbox/Trace.h"
@@ -167,6 +166,7 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
     run.calls = host.natives.calls.size();
     run.saveFileExists = fs::exists(run.saveFile);
     if (run.played) run.account = BuildAccount(host.natives.calls, watch.changes, host.world);
+    run.saves = std::move(watch.changes);
     return run;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/sandbox/Account.h"
+
 namespace sandbox {
 
 struct SandboxOptions {
@@ -24,6 +26,7 @@ struct SandboxRun {
     std::vector<std::string> account;
     std::filesystem::path log, saveFile, trace;
     bool saveFileExists = false;
+    std::vector<SaveFileChange> saves;  // every change of the save file during the play
     size_t calls = 0;
 };
 

@@ -1,0 +1,179 @@
+// Reading play scripts: every step's form, the bad lines and their numbers, keys and menu rows.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/sandbox/PlayScript.h"
+
+namespace {
+
+using namespace sandbox;
+
+using Key = KeyStep::Action;
+
+struct GoodLine {
+    const char* text;
+    Action action;
+};
+
+class StepForms : public testing::TestWithParam<GoodLine> {};
+
+TEST_P(StepForms, ReadsAsItsStep) {
+    PlayScript script = ParsePlayScript(GetParam().text);
+    ASSERT_TRUE(script.errors.empty()) << script.errors[0].message;
+    ASSERT_EQ(script.steps.size(), 1u);
+    EXPECT_EQ(script.steps[0].action, GetParam().action);
+    EXPECT_EQ(script.steps[0].line, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, StepForms,
+    testing::Values(
+        GoodLine{"state 1", SetState{1}}, GoodLine{"state -3", SetState{-3}},
+        GoodLine{"wait attached", WaitAttached{}}, GoodLine{"WAIT Texture", WaitTexture{}},
+        GoodLine{"down F12", KeyStep{Key::Down, 0x7B}},
+        GoodLine{"up lbutton", KeyStep{Key::Up, 0x01}},
+        GoodLine{"tap RBUTTON", KeyStep{Key::Tap, 0x02}},
+        GoodLine{"down ctrl", KeyStep{Key::Down, 0x11}},
+        GoodLine{"down control", KeyStep{Key::Down, 0x11}},
+        GoodLine{"down SHIFT", KeyStep{Key::Down, 0x10}},
+        GoodLine{"down w", KeyStep{Key::Down, 'W'}}, GoodLine{"tap 7", KeyStep{Key::Tap, '7'}},
+        GoodLine{"tap F1", KeyStep{Key::Tap, 0x70}}, GoodLine{"tap 0x7b", KeyStep{Key::Tap, 0x7B}},
+        GoodLine{"cursor 0.4 0.5", Cursor{0.4f, 0.5f}},
+        GoodLine{"cursor 1 -0.25", Cursor{1.0f, -0.25f}},
+        GoodLine{"mouse 125 -40", Mouse{125, -40}}, GoodLine{"wheel -1", Wheel{-1}},
+        GoodLine{"frame", Frames{1}}, GoodLine{"frames 20", Frames{20}},
+        GoodLine{"drag 40 0 31", Drag{40, 0, 31}}, GoodLine{"click X", Click{0}},
+        GoodLine{"click spawn", Click{5}}, GoodLine{"click MOVE", Click{4}},
+        GoodLine{"click ROTATE", Click{4}}, GoodLine{"click CLEAR", Click{11}},
+        GoodLine{"lack GET_MOUSE_WHEEL", Lack{"GET_MOUSE_WHEEL"}},
+        GoodLine{"ranked on", Ranked{true}}, GoodLine{"ranked OFF", Ranked{false}},
+        GoodLine{"   tap F12    # with a comment", KeyStep{Key::Tap, 0x7B}},
+        GoodLine{"tap F12# touching", KeyStep{Key::Tap, 0x7B}},
+        GoodLine{"\tframes\t3\r", Frames{3}}));
+
+struct BadLine {
+    const char* text;
+    const char* message;
+};
+
+class BadLines : public testing::TestWithParam<BadLine> {};
+
+TEST_P(BadLines, AreRefusedWithTheirReason) {
+    PlayScript script = ParsePlayScript(std::string("frame\n") + GetParam().text + "\nframe\n");
+    ASSERT_EQ(script.errors.size(), 1u);
+    EXPECT_EQ(script.errors[0].line, 2);
+    EXPECT_EQ(script.errors[0].message, GetParam().message);
+    EXPECT_TRUE(script.steps.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Every, BadLines,
+    testing::Values(
+        BadLine{"jump 3",
+                "unknown step 'jump' (steps: state, wait, down, up, tap, cursor, mouse, wheel, "
+                "frame, frames, drag, click, lack, ranked)"},
+        BadLine{"state", "expected 'state VALUE'"}, BadLine{"state 1 2", "expected 'state VALUE'"},
+        BadLine{"state one", "state: 'one' is not a whole number"},
+        BadLine{"state 4294967296", "state: '4294967296' is not a whole number"},
+        BadLine{"frame 3", "expected 'frame'"},
+        BadLine{"frames 0", "frames: the frame count must be 1 to 1000000, not 0"},
+        BadLine{"frames 1000001", "frames: the frame count must be 1 to 1000000, not 1000001"},
+        BadLine{"frames 2.5", "frames: '2.5' is not a whole number"},
+        BadLine{"frames 3x", "frames: '3x' is not a whole number"},
+        BadLine{"drag 1 2", "expected 'drag DX DY FRAMES'"},
+        BadLine{"drag 1 2 -1", "drag: the frame count must be 1 to 1000000, not -1"},
+        BadLine{"mouse 1.5 0", "mouse: '1.5' is not a whole number"},
+        BadLine{"cursor 0.5", "expected 'cursor X Y'"},
+        BadLine{"cursor 0.5 down", "cursor: 'down' is not a number"},
+        BadLine{"cursor nan 0.5", "cursor: 'nan' is not a number"},
+        BadLine{"wait forever", "wait: 'forever' is nothing to wait for (attached, texture)"},
+        BadLine{"tap F25",
+                "tap: unknown key 'F25' (F12, LBUTTON, RBUTTON, SHIFT, CTRL, a letter, a digit or "
+                "0x01 to 0xFE)"},
+        BadLine{"down 0x100",
+                "down: unknown key '0x100' (F12, LBUTTON, RBUTTON, SHIFT, CTRL, a letter, a digit "
+                "or 0x01 to 0xFE)"},
+        BadLine{"up LEFT",
+                "up: unknown key 'LEFT' (F12, LBUTTON, RBUTTON, SHIFT, CTRL, a letter, a digit or "
+                "0x01 to 0xFE)"},
+        BadLine{"click JUMP",
+                "click: no menu row 'JUMP' (X, Y, Z, SNAP, MOVE, SPAWN, CLONE, OBJECT, DELETE, "
+                "LOAD, SAVE, CLEAR)"},
+        BadLine{"ranked maybe", "ranked: 'maybe' is neither on nor off"}));
+
+TEST(PlayScriptText, NumbersLinesAsAnEditorDoesAndReportsEveryBadOne) {
+    const char* text =
+        "# a comment line\r\n"
+        "\r\n"
+        "state 1\r\n"
+        "frames none\r\n"
+        "   # indented comment\n"
+        "tap F12\n"
+        "click NOWHERE\n"
+        "frame";  // no newline at the end
+    PlayScript script = ParsePlayScript(text);
+    ASSERT_EQ(script.errors.size(), 2u);
+    EXPECT_EQ(script.errors[0].line, 4);
+    EXPECT_EQ(script.errors[1].line, 7);
+    // Not even the good beginning is played.
+    EXPECT_TRUE(script.steps.empty());
+
+    script = ParsePlayScript("state 1\r\n\r\n# note\ntap F12\nframe");
+    ASSERT_TRUE(script.errors.empty());
+    ASSERT_EQ(script.steps.size(), 3u);
+    EXPECT_EQ(script.steps[0].line, 1);
+    EXPECT_EQ(script.steps[1].line, 4);
+    EXPECT_EQ(script.steps[2].line, 5);
+    EXPECT_EQ(script.steps[2].action, Action(Frames{1}));
+}
+
+TEST(PlayScriptText, EmptyOrCommentOnlyTextHasNoSteps) {
+    for (const char* text : {"", "\n\n", "# only a comment\n   \n"}) {
+        PlayScript script = ParsePlayScript(text);
+        EXPECT_TRUE(script.steps.empty()) << text;
+        EXPECT_TRUE(script.errors.empty()) << text;
+    }
+}
+
+TEST(KeyNames, EveryCodeReadsBackFromItsName) {
+    for (int code = 0x01; code <= 0xFE; ++code) {
+        EXPECT_EQ(KeyByName(KeyName(code)), code) << KeyName(code);
+    }
+    EXPECT_EQ(KeyName(0x11), "CTRL");
+    EXPECT_EQ(KeyName(0x7B), "F12");
+    EXPECT_EQ(KeyName(0xBA), "0xBA");
+    EXPECT_EQ(KeyByName("0x00"), -1);
+    EXPECT_EQ(KeyByName("0xFF"), -1);
+    EXPECT_EQ(KeyByName("F0"), -1);
+    EXPECT_EQ(KeyByName(""), -1);
+}
+
+// The editor's cursor point and hit boxes, as its menu lays them out.
+struct Layout {
+    static float RowCentre(int row) {
+        float centre = 0.025f;
+        for (int i = 0; i < row; ++i) centre += 0.05f;
+        return centre;
+    }
+    static bool Hits(int row, ScreenPoint mouse) {
+        float x = mouse.x + 0.010625f, y = mouse.y + 0.01275f;
+        float centre = RowCentre(row);
+        return 0.925f < x && x < 0.97499996f && centre - 0.0125f < y && y < centre + 0.0125f;
+    }
+};
+
+TEST(MenuClicks, AimAtTheirOwnRowAndNoOther) {
+    for (int row = 0; row < kMenuRowCount; ++row) {
+        ScreenPoint mouse = MenuRowMousePosition(row);
+        for (int other = 0; other < kMenuRowCount; ++other) {
+            EXPECT_EQ(Layout::Hits(other, mouse), other == row)
+                << "aiming at " << kMenuRows[row] << ", row " << kMenuRows[other];
+        }
+        EXPECT_EQ(MenuRowByName(kMenuRows[row]), row);
+    }
+    EXPECT_EQ(MenuRowByName("rotate"), 4);
+    EXPECT_EQ(MenuRowByName("SPAWNS"), -1);
+}
+
+}  // namespace

@@ -1,0 +1,424 @@
+// SAVE and LOAD of "ObjectSave.bin": 36-byte little-endian records without a header, written
+// beside the old file and swapped in only when complete, read back only when whole and sane.
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+#include "tests/editor/EditorFixture.h"
+#include "tests/support/TempDir.h"
+
+namespace editor_test {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+
+constexpr const char* kSaveFile = "ObjectSave.bin";
+constexpr const char* kTempFile = "ObjectSave.bin.tmp";
+constexpr uint32_t kModels[13] = {0x64E8A2AB, 0xB11224A5, 0x9096996C, 0x571180C8, 0x5B76857D,
+                                  0x3FF006F5, 0x3BF5F0E5, 0x6A299B19, 0x40433D8B, 0x4F9981BE,
+                                  0xA2691108, 0xAC2F3ABC, 0xA7579118};
+
+struct Record {
+    int32_t model;
+    int32_t room;
+    float values[7];  // position x, y, z, rotation x, y, z, w
+};
+
+void PutWord(std::string& bytes, uint32_t word) {
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>(word >> shift));
+}
+
+std::string Encode(const std::vector<Record>& records) {
+    std::string bytes;
+    for (const Record& record : records) {
+        PutWord(bytes, static_cast<uint32_t>(record.model));
+        PutWord(bytes, static_cast<uint32_t>(record.room));
+        for (float value : record.values) PutWord(bytes, __builtin_bit_cast(uint32_t, value));
+    }
+    return bytes;
+}
+
+uint32_t WordAt(const std::string& bytes, size_t offset) {
+    uint32_t word = 0;
+    for (int i = 3; i >= 0; --i) word = word << 8 | static_cast<uint8_t>(bytes.at(offset + i));
+    return word;
+}
+float FloatAt(const std::string& bytes, size_t offset) {
+    return __builtin_bit_cast(float, WordAt(bytes, offset));
+}
+
+Record SampleRecord(int index) {
+    float f = static_cast<float>(index);
+    return {index % 13, 0x100 + index, {1.5f + f, -2.25f - f, 10.0f + f, 0.0f, 0.0f, 0.6f, 0.8f}};
+}
+
+std::string FileBytes() {
+    std::ifstream in(kSaveFile, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& bytes) { std::ofstream(kSaveFile, std::ios::binary) << bytes; }
+
+class SaveFileTest : public EditorFixture {
+protected:
+    SaveFileTest() : savedCwd_(fs::current_path()) { fs::current_path(dir_.path); }
+    ~SaveFileTest() override { fs::current_path(savedCwd_); }
+    void SetUp() override { SwitchOnWithMenu(); }
+
+    // A click on SAVE or LOAD is carried out at the next active tick.
+    void Save() {
+        ClickRow(kSave);
+        Tick();
+    }
+    void Load() {
+        ClickRow(kLoad);
+        Tick();
+    }
+    void ExpectRowHolds(int row, const Record& record) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(editor.placements[row].modelIndex, record.model);
+        EXPECT_EQ(editor.placements[row].roomKey, record.room);
+        EXPECT_THAT(editor.transforms[row].position, ElementsAreArray(record.values, 3));
+        EXPECT_THAT(editor.transforms[row].rotation, ElementsAreArray(record.values + 3, 4));
+        host::Prop& prop = PropOf(editor.handles[row]);
+        EXPECT_EQ(prop.model, kModels[record.model]);
+        EXPECT_EQ(prop.roomKey, record.room);
+        EXPECT_EQ(prop.position.x, record.values[0]);
+        EXPECT_EQ(prop.position.z, record.values[2]);
+        EXPECT_THAT(prop.quaternion, ElementsAreArray(record.values + 3, 4));
+    }
+    // The one line a failed save leaves.
+    void ExpectOneSaveWarning() {
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_THAT(log.lines[0], testing::StartsWith("WARN: "));
+        EXPECT_THAT(log.lines[0], testing::HasSubstr(kSaveFile));
+        log.lines.clear();
+    }
+
+private:
+    TempDir dir_;
+    fs::path savedCwd_;
+};
+
+TEST_F(SaveFileTest, ASaveClickWritesAtTheNextActiveTick) {
+    Spawn();
+    ClickRow(kSave);
+    EXPECT_FALSE(fs::exists(kSaveFile));
+    Tick();
+    EXPECT_EQ(fs::file_size(kSaveFile), 36u);
+    EXPECT_FALSE(editor.saveRequested);
+    EXPECT_FALSE(fs::exists(kTempFile));
+}
+
+TEST_F(SaveFileTest, ARequestWaitsWhileTheEditorIsOff) {
+    Spawn();
+    ClickRow(kSave);
+    host.input.TapKey(kVkF12);
+    Tick();  // switches off before the save step
+    EXPECT_FALSE(fs::exists(kSaveFile));
+    Tick(3);
+    EXPECT_FALSE(fs::exists(kSaveFile));
+    SwitchOn();
+    EXPECT_EQ(fs::file_size(kSaveFile), 36u);
+}
+
+TEST_F(SaveFileTest, SavingAnEmptyTableLeavesAnEmptyFile) {
+    WriteFile(Encode({SampleRecord(1), SampleRecord(2)}));
+    Save();
+    EXPECT_TRUE(fs::exists(kSaveFile));
+    EXPECT_EQ(fs::file_size(kSaveFile), 0u);
+}
+
+TEST_F(SaveFileTest, EachRowIsItsModelRoomPositionAndRotationWithoutGaps) {
+    editor.modelIndex = 5;
+    Spawn();
+    ClickRow(kObject);
+    Spawn();
+    ClickRow(kObject);
+    editor.angleZ = 0.8f;
+    ClickRow(kClone);
+    Save();
+    std::string bytes = FileBytes();
+    ASSERT_EQ(bytes.size(), 108u);
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        size_t at = 36u * row;
+        EXPECT_EQ(static_cast<int32_t>(WordAt(bytes, at)), 5 + row);
+        EXPECT_EQ(static_cast<int32_t>(WordAt(bytes, at + 4)), host.world.player.roomKey);
+        host::Prop& prop = PropOf(editor.handles[row]);
+        EXPECT_EQ(FloatAt(bytes, at + 8), prop.position.x);  // x right after the room key
+        EXPECT_EQ(FloatAt(bytes, at + 12), prop.position.y);
+        EXPECT_EQ(FloatAt(bytes, at + 16), prop.position.z);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(FloatAt(bytes, at + 20 + 4 * i), prop.quaternion[i]);
+    }
+    EXPECT_NE(FloatAt(bytes, 72 + 28), 0.0f);  // the clone's turned z part
+}
+
+TEST_F(SaveFileTest, SaveThenLoadRebuildsTheLayoutAndSavesTheSameBytes) {
+    ClickRow(kObject);
+    Spawn();
+    PressLeftButton();
+    Drag(125, -250);
+    host.input.SetKey(kVkLeftButton, false);
+    ClickRow(kObject);
+    Spawn();
+    editor.angleX = 0.4f;
+    editor.angleY = -0.9f;
+    ClickRow(kClone);
+    Save();
+    std::string first = FileBytes();
+    ASSERT_EQ(first.size(), 108u);
+    std::vector<int32_t> oldHandles(editor.handles, editor.handles + 3);
+    int32_t modelIndex = editor.modelIndex;
+
+    size_t mark = Mark();
+    Load();
+    EXPECT_EQ(CallsNamed("CREATE_OBJECT", mark).size(), 3u);
+    EXPECT_EQ(editor.lastIndex, 2);
+    for (int row = 0; row < 3; ++row) {
+        Record record = {static_cast<int32_t>(WordAt(first, 36 * row)),
+                         static_cast<int32_t>(WordAt(first, 36 * row + 4)),
+                         {}};
+        for (int i = 0; i < 7; ++i) record.values[i] = FloatAt(first, 36 * row + 8 + 4 * i);
+        ExpectRowHolds(row, record);
+        EXPECT_NE(editor.handles[row], oldHandles[row]);
+        EXPECT_NE(host.world.FindProp(oldHandles[row]), nullptr);  // the old props stay
+    }
+    EXPECT_EQ(editor.selected, editor.handles[2]);
+    EXPECT_EQ(editor.current.placement.modelIndex, editor.placements[2].modelIndex);
+    EXPECT_EQ(editor.modelIndex, modelIndex);  // the menu's choice is not the file's
+    Tick();
+    for (const host::DrawItem& item : host.world.drawList) {
+        if (item.x == 0.3f && item.y == 0.1f) {
+            EXPECT_EQ(item.text, "3");
+        }
+    }
+
+    Save();
+    EXPECT_EQ(FileBytes(), first);
+}
+
+TEST_F(SaveFileTest, EachLoadedRecordIsSetUpAsAPlacedProp) {
+    Record record = {7, 0x2222, {4.0f, 5.0f, 6.0f, 0.0f, 0.6f, 0.0f, 0.8f}};
+    WriteFile(Encode({record}));
+    size_t mark = Mark();
+    Load();
+    std::vector<std::string> names = NamesSince(mark);
+    auto start = std::find(names.begin(), names.end(), "CREATE_OBJECT");
+    ASSERT_NE(start, names.end());
+    EXPECT_THAT(std::vector<std::string>(start, start + 12),
+                ElementsAre("CREATE_OBJECT", "SET_OBJECT_HEALTH", "SET_OBJECT_COORDINATES",
+                            "ADD_OBJECT_TO_INTERIOR_ROOM_BY_KEY", "SET_OBJECT_QUATERNION",
+                            "SET_OBJECT_DYNAMIC", "SET_OBJECT_INVINCIBLE", "FREEZE_OBJECT_POSITION",
+                            "GET_NETWORK_ID_FROM_OBJECT", "SET_NETWORK_ID_EXISTS_ON_ALL_MACHINES",
+                            "SET_NETWORK_ID_CAN_MIGRATE", "HAS_STREAMED_TXD_LOADED"));
+    auto creates = CallsNamed("CREATE_OBJECT", mark);
+    EXPECT_TRUE(BoolArg(creates[0], 5));
+    host::Prop& prop = PropOf(editor.selected);
+    EXPECT_EQ(prop.health, 931.0f);
+    EXPECT_TRUE(prop.invincible);
+    EXPECT_TRUE(prop.frozen);
+    EXPECT_FALSE(prop.dynamic);
+    EXPECT_TRUE(prop.existsOnAllMachines);
+    EXPECT_FALSE(prop.canMigrate);
+    ExpectRowHolds(0, record);
+}
+
+// Both requests pending at once (e.g. clicked before a switch-off): the save goes first, so
+// the load reads what was just written, not the older file.
+TEST_F(SaveFileTest, SaveComesBeforeLoadInTheSameTick) {
+    WriteFile(Encode({SampleRecord(9)}));
+    Spawn();
+    Spawn();
+    editor.saveRequested = true;
+    editor.loadRequested = true;
+    size_t mark = Mark();
+    Tick();
+    EXPECT_EQ(fs::file_size(kSaveFile), 72u);
+    EXPECT_EQ(CallsNamed("CREATE_OBJECT", mark).size(), 2u);
+    EXPECT_EQ(editor.lastIndex, 1);
+    EXPECT_FALSE(editor.saveRequested);
+    EXPECT_FALSE(editor.loadRequested);
+}
+
+TEST_F(SaveFileTest, AFortyByteFileGivesOneProp) {
+    WriteFile(Encode({SampleRecord(3)}) + std::string("\x01\x02\x03\x04", 4));
+    size_t mark = Mark();
+    Load();
+    EXPECT_EQ(CallsNamed("CREATE_OBJECT", mark).size(), 1u);
+    EXPECT_EQ(editor.lastIndex, 0);
+    ExpectRowHolds(0, SampleRecord(3));
+}
+
+// Files that give nothing: the table is emptied, no prop is created, the old props stay and
+// `selected` keeps naming the last one.
+struct EmptyLoadCase {
+    const char* name;
+    void (*prepare)();
+};
+
+class EmptyLoadTest : public SaveFileTest, public testing::WithParamInterface<EmptyLoadCase> {};
+
+TEST_P(EmptyLoadTest, LeavesTheTableEmpty) {
+    int32_t first = Spawn();
+    int32_t second = Spawn();
+    GetParam().prepare();
+    size_t mark = Mark();
+    Load();
+    EXPECT_THAT(CallsNamed("CREATE_OBJECT", mark), testing::IsEmpty());
+    EXPECT_EQ(editor.lastIndex, -1);
+    EXPECT_EQ(editor.selected, second);
+    EXPECT_FALSE(editor.loadRequested);
+    EXPECT_NE(host.world.FindProp(first), nullptr);
+    EXPECT_NE(host.world.FindProp(second), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EmptyLoadTest,
+    testing::Values(EmptyLoadCase{"Empty", [] { WriteFile(""); }}, EmptyLoadCase{"Missing", [] {}},
+                    EmptyLoadCase{"ShorterThanARecord", [] { WriteFile(std::string(35, '\0')); }},
+                    EmptyLoadCase{"ADirectory",
+                                  [] { fs::create_directories(fs::path(kSaveFile) / "x"); }},
+                    EmptyLoadCase{"OnlyUnusableRecords",
+                                  [] {
+                                      Record bad = SampleRecord(0);
+                                      bad.model = 13;
+                                      WriteFile(Encode({bad, bad}));
+                                  }}),
+    [](const testing::TestParamInfo<EmptyLoadCase>& info) { return std::string(info.param.name); });
+
+// A LOAD that found nothing leaves the last prop selected but untracked: DELETE takes it out
+// of the world without stepping the empty table below -1.
+TEST_F(SaveFileTest, DeleteAfterALoadOfNothingRemovesTheUntrackedProp) {
+    int32_t first = Spawn();
+    int32_t second = Spawn();
+    WriteFile("");
+    Load();
+    ClickRow(kDelete);
+    EXPECT_EQ(host.world.FindProp(second), nullptr);
+    EXPECT_NE(host.world.FindProp(first), nullptr);
+    EXPECT_EQ(editor.lastIndex, -1);
+    EXPECT_EQ(editor.selected, -1);
+}
+
+TEST_F(SaveFileTest, PropsTrackedBeforeALoadAreOutOfReach) {
+    int32_t old = Spawn();
+    WriteFile(Encode({SampleRecord(1)}));
+    Load();
+    ClickRow(kDelete);
+    ClickRow(kDelete);
+    EXPECT_NE(host.world.FindProp(old), nullptr);
+    EXPECT_EQ(editor.lastIndex, -1);
+    Save();
+    EXPECT_EQ(fs::file_size(kSaveFile), 0u);
+}
+
+TEST_F(SaveFileTest, AFileOfMoreThanAHundredRecordsGivesTheFirstHundred) {
+    std::vector<Record> records;
+    for (int i = 0; i < 103; ++i) records.push_back(SampleRecord(i));
+    WriteFile(Encode(records));
+    size_t mark = Mark();
+    Load();
+    EXPECT_EQ(CallsNamed("CREATE_OBJECT", mark).size(), 100u);
+    EXPECT_EQ(editor.lastIndex, 99);
+    ExpectRowHolds(0, records[0]);
+    ExpectRowHolds(99, records[99]);
+    EXPECT_EQ(editor.selected, editor.handles[99]);
+    EXPECT_EQ(editor.current.placement.roomKey, records[99].room);
+    // The editor's own fields behind the table are untouched.
+    EXPECT_EQ(editor.modelIndex, 0);
+}
+
+// Records that name no catalogue model or carry a number that is not finite are passed over;
+// the records around them still load, in file order.
+struct BadRecordCase {
+    const char* name;
+    int32_t model;
+    int valueIndex;  // -1: all values sane
+    float value;
+};
+
+class BadRecordTest : public SaveFileTest, public testing::WithParamInterface<BadRecordCase> {};
+
+TEST_P(BadRecordTest, IsSkipped) {
+    const BadRecordCase& bad = GetParam();
+    Record broken = SampleRecord(5);
+    broken.model = bad.model;
+    if (bad.valueIndex >= 0) broken.values[bad.valueIndex] = bad.value;
+    WriteFile(Encode({SampleRecord(1), broken, SampleRecord(2)}));
+    size_t mark = Mark();
+    Load();
+    EXPECT_EQ(CallsNamed("CREATE_OBJECT", mark).size(), 2u);
+    EXPECT_EQ(editor.lastIndex, 1);
+    ExpectRowHolds(0, SampleRecord(1));
+    ExpectRowHolds(1, SampleRecord(2));
+    for (const auto& create : CallsNamed("CREATE_OBJECT", mark)) {
+        EXPECT_TRUE(std::isfinite(FloatArg(create, 1)));
+    }
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(Records, BadRecordTest,
+                         testing::Values(BadRecordCase{"ModelBelowTheCatalogue", -1, -1, 0},
+                                         BadRecordCase{"ModelPastTheCatalogue", 13, -1, 0},
+                                         BadRecordCase{"ModelFarOut", 0x7FFFFFFF, -1, 0},
+                                         BadRecordCase{"NaNPosition", 2, 0, kNaN},
+                                         BadRecordCase{"InfiniteHeight", 2, 2, -kInfinity},
+                                         BadRecordCase{"NaNRotation", 2, 6, kNaN},
+                                         BadRecordCase{"InfiniteRotation", 2, 3, kInfinity}),
+                         [](const testing::TestParamInfo<BadRecordCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(SaveFileTest, TheLastModelOfTheCatalogueLoads) {
+    Record last = SampleRecord(0);
+    last.model = 12;
+    WriteFile(Encode({last}));
+    Load();
+    ExpectRowHolds(0, last);
+}
+
+// A save that cannot be completed keeps the layout on disk and says so once.
+TEST_F(SaveFileTest, ASaveThatCannotWriteKeepsTheOldFile) {
+    std::string old = Encode({SampleRecord(1), SampleRecord(2)});
+    WriteFile(old);
+    fs::create_directories(fs::path(kTempFile) / "blocker");  // the new file cannot be made
+    Spawn();
+    Save();
+    EXPECT_EQ(FileBytes(), old);
+    EXPECT_FALSE(editor.saveRequested);
+    ExpectOneSaveWarning();
+
+    fs::remove_all(kTempFile);
+    Save();
+    EXPECT_EQ(fs::file_size(kSaveFile), 36u);
+    EXPECT_FALSE(fs::exists(kTempFile));
+}
+
+TEST_F(SaveFileTest, ASaveThatCannotReplaceTheFileLeavesNoTemporaryBehind) {
+    fs::create_directories(fs::path(kSaveFile) / "in-the-way");
+    Spawn();
+    Save();
+    EXPECT_TRUE(fs::is_directory(kSaveFile));
+    EXPECT_TRUE(fs::exists(fs::path(kSaveFile) / "in-the-way"));
+    EXPECT_FALSE(fs::exists(kTempFile));
+    ExpectOneSaveWarning();
+}
+
+TEST_F(SaveFileTest, ASaveReplacesAnExistingFile) {
+    WriteFile(Encode({SampleRecord(1), SampleRecord(2), SampleRecord(3)}));
+    Spawn();
+    Save();
+    EXPECT_EQ(fs::file_size(kSaveFile), 36u);
+    EXPECT_FALSE(fs::exists(kTempFile));
+}
+
+}  // namespace
+}  // namespace editor_test

@@ -1,11 +1,16 @@
 // SAVE and LOAD of "ObjectSave.bin": 36-byte little-endian records without a header, written
 // beside the old file and swapped in only when complete, read back only when whole and sane.
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "tests/editor/EditorFixture.h"
 #include "tests/support/TempDir.h"
@@ -401,6 +406,31 @@ TEST_F(SaveFileTest, ASaveThatCannotWriteKeepsTheOldFile) {
     EXPECT_EQ(fs::file_size(kSaveFile), 36u);
     EXPECT_FALSE(fs::exists(kTempFile));
 }
+
+#ifndef _WIN32
+// The disk fills up half-way through the records: the old file must survive whole.
+TEST_F(SaveFileTest, ASaveThatRunsOutOfSpaceKeepsTheOldFile) {
+    std::string old = Encode({SampleRecord(1), SampleRecord(2), SampleRecord(3)});
+    WriteFile(old);
+    Spawn();
+    Spawn();
+    ClickRow(kSave);
+
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = 50;  // room for one record and a bit
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limited);
+    Tick();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(FileBytes(), old);
+    EXPECT_FALSE(fs::exists(kTempFile));
+    ExpectOneSaveWarning();
+}
+#endif
 
 TEST_F(SaveFileTest, ASaveThatCannotReplaceTheFileLeavesNoTemporaryBehind) {
     fs::create_directories(fs::path(kSaveFile) / "in-the-way");

@@ -38,9 +38,7 @@ void ActivateScriptedCams(bool on) {
     InvokeNative("ACTIVATE_SCRIPTED_CAMS", value, value);
 }
 
-void FadeIn() {
-    InvokeNative("DO_SCREEN_FADE_IN", kFadeInMilliseconds);
-}
+void FadeIn() { InvokeNative("DO_SCREEN_FADE_IN", kFadeInMilliseconds); }
 
 }  // namespace
 

@@ -18,9 +18,7 @@ constexpr float kPanHeadingDivisor = 54.5f;
 constexpr double kMouseDivisor = 500.0;
 constexpr float kZoomMultiplier = 4.0f;
 
-float MouseUnits(int32_t counts) {
-    return static_cast<float>(counts / kMouseDivisor);
-}
+float MouseUnits(int32_t counts) { return static_cast<float>(counts / kMouseDivisor); }
 
 }  // namespace
 

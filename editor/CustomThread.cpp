@@ -1,7 +1,5 @@
 #include "editor/CustomThread.h"
 
-#include <new>
-
 #include "bridge/Commands.h"
 #include "editor/Keys.h"
 #include "editor/Menu.h"
@@ -10,11 +8,7 @@ CustomThread::CustomThread() : NativeThread("Brindlecast") {}
 
 CustomThread::~CustomThread() = default;
 
-void* CustomThread::DeletingDestructor(uint32_t flags) {
-    this->~CustomThread();
-    if (flags & 1) ::operator delete(this);
-    return this;
-}
+void* CustomThread::DeletingDestructor(uint32_t flags) { return GameTypes::DestroyAs(this, flags); }
 
 void CustomThread::Tick() {
     if (GameIsRanked()) return;
@@ -31,9 +25,7 @@ void CustomThread::Tick() {
 }
 
 // In a ranked game the editor does nothing at all, not even look at F12.
-bool CustomThread::GameIsRanked() {
-    return cmd::NetworkIsGameRanked();
-}
+bool CustomThread::GameIsRanked() { return cmd::NetworkIsGameRanked(); }
 
 void CustomThread::SetMenuLabels() {
     menuLabels.resize(editor::kMenuRowCount);

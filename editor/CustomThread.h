@@ -7,7 +7,7 @@
 #include "editor/ObjectTable.h"
 
 class CustomThread final : public NativeThread {
-  public:
+public:
     CustomThread();
     ~CustomThread();
 
@@ -45,7 +45,7 @@ class CustomThread final : public NativeThread {
     bool cloneRequested = false;
     std::vector<const char*> menuLabels;
 
-  private:
+private:
     // The phases of one tick, in their order.
     bool GameIsRanked();
     void PollActivationKey();

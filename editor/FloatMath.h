@@ -5,11 +5,7 @@
 
 namespace editor {
 
-inline float SinF(float angle) {
-    return static_cast<float>(std::sin(static_cast<double>(angle)));
-}
-inline float CosF(float angle) {
-    return static_cast<float>(std::cos(static_cast<double>(angle)));
-}
+inline float SinF(float angle) { return static_cast<float>(std::sin(static_cast<double>(angle))); }
+inline float CosF(float angle) { return static_cast<float>(std::cos(static_cast<double>(angle))); }
 
 }  // namespace editor

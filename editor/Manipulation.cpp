@@ -17,9 +17,7 @@ constexpr float kDegreesPerRadian = 57.29578f;
 constexpr float kSnapStep = 0.19634953f;
 constexpr int32_t kSnapCooldownTicks = 10;
 
-bool ShiftHeld() {
-    return editor::keys::Held(editor::keys::kShift);
-}
+bool ShiftHeld() { return editor::keys::Held(editor::keys::kShift); }
 
 }  // namespace
 
@@ -104,6 +102,4 @@ void CustomThread::StepSnapAngles(int32_t dx, int32_t dy) {
 }
 
 // The last thing of every active tick: the next tick rotates while CTRL is held.
-void CustomThread::UpdateMode() {
-    moveMode = !editor::keys::Held(editor::keys::kControl);
-}
+void CustomThread::UpdateMode() { moveMode = !editor::keys::Held(editor::keys::kControl); }

@@ -128,25 +128,15 @@ void CustomThread::DrawMenuRow(int row, float centreY, float cursorX, float curs
 
 void CustomThread::ApplyRowClick(int row) {
     switch (row) {
-        case editor::kRowLockX:
-            lockX = !lockX;
-            break;
-        case editor::kRowLockY:
-            lockY = !lockY;
-            break;
-        case editor::kRowLockZ:
-            lockZ = !lockZ;
-            break;
-        case editor::kRowSnap:
-            snap = !snap;
-            break;
+        case editor::kRowLockX: lockX = !lockX; break;
+        case editor::kRowLockY: lockY = !lockY; break;
+        case editor::kRowLockZ: lockZ = !lockZ; break;
+        case editor::kRowSnap: snap = !snap; break;
         case editor::kRowMode:
             // Lasts only until the CTRL poll at the end of this tick: CTRL alone chooses the mode.
             moveMode = !moveMode;
             break;
-        case editor::kRowSpawn:
-            spawnRequested = true;
-            break;
+        case editor::kRowSpawn: spawnRequested = true; break;
         case editor::kRowClone:
             cloneRequested = true;
             spawnRequested = true;
@@ -154,19 +144,10 @@ void CustomThread::ApplyRowClick(int row) {
         case editor::kRowObject:
             modelIndex = modelIndex + 1 > editor::kModelCount - 1 ? 0 : modelIndex + 1;
             break;
-        case editor::kRowDelete:
-            DeleteSelected();
-            break;
-        case editor::kRowLoad:
-            loadRequested = true;
-            break;
-        case editor::kRowSave:
-            saveRequested = true;
-            break;
-        case editor::kRowClear:
-            ClearTable();
-            break;
-        default:
-            break;
+        case editor::kRowDelete: DeleteSelected(); break;
+        case editor::kRowLoad: loadRequested = true; break;
+        case editor::kRowSave: saveRequested = true; break;
+        case editor::kRowClear: ClearTable(); break;
+        default: break;
     }
 }

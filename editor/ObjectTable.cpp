@@ -4,9 +4,7 @@
 
 #include "editor/CustomThread.h"
 
-bool CustomThread::TableFull() const {
-    return lastIndex >= editor::kTableRows - 1;
-}
+bool CustomThread::TableFull() const { return lastIndex >= editor::kTableRows - 1; }
 
 void CustomThread::AppendRow(int32_t handle, const editor::Placement& placement,
                              const editor::Transform& transform) {
@@ -25,9 +23,7 @@ void CustomThread::DropTopRow() {
 }
 
 // The props stay in the world; `selected` may still name one of them.
-void CustomThread::ForgetAllRows() {
-    lastIndex = -1;
-}
+void CustomThread::ForgetAllRows() { lastIndex = -1; }
 
 // While the table is empty (after CLEAR, or a LOAD that found nothing) the selected prop is
 // untracked: edits reach the prop but no row.

@@ -104,6 +104,4 @@ void CustomThread::DeleteSelected() {
     DropTopRow();
 }
 
-void CustomThread::ClearTable() {
-    ForgetAllRows();
-}
+void CustomThread::ClearTable() { ForgetAllRows(); }

@@ -10,6 +10,13 @@ namespace {
 
 constexpr int kLeftButton = 0x01;
 
+// Reads of the state cell after a store by which the watcher's pass for it is surely over, so
+// that no frame runs while it may still be attaching: the first read may still see the old value
+// (the store can become visible a moment late), the next poll sees the new one, the pass reads the
+// state once more for the editor thread, and the read after that is the next poll, which the
+// watcher makes only after the pass and a sleep.
+constexpr uint64_t kPassReads = 4;
+
 template <typename... Visitors>
 struct Overloaded : Visitors... {
     using Visitors::operator()...;
@@ -55,11 +62,9 @@ std::optional<std::string> Player::Run(const Action& action) {
         Overloaded{
             [&](const SetState& step) -> Failure {
                 host_.SetState(step.value);
-                // The first poll after the store sees the new value and runs its pass before
-                // it sleeps; so once a second poll has begun, that pass is over, and no frame
-                // of the script runs while the watcher is still attaching.
-                uint64_t polls = host_.Accesses(host101::kState);
-                if (WaitFor([&] { return host_.Accesses(host101::kState) >= polls + 2; })) {
+                uint64_t reads = host_.Accesses(host101::kState);
+                if (WaitFor(
+                        [&] { return host_.Accesses(host101::kState) >= reads + kPassReads; })) {
                     return std::nullopt;
                 }
                 return "state: the watcher did not read the new state (is the plug-in loaded?)";

@@ -11,12 +11,16 @@
 #include <vector>
 
 #include "bridge/GameVersion101.h"
+#include "bridge/HostAddresses.h"
 #include "bridge/IGame.h"
 #include "bridge/Log.h"
 #include "bridge/NativeThread.h"
 #include "editor/CustomThread.h"
 #include "host/SimHost.h"
 #include "tests/editor/KeyRouting.h"
+#if defined(_WIN32) && defined(TESTHOST_IMAGE_BASE)
+#include "tools/testhost/KorvathHost.h"
+#endif
 
 namespace editor_test {
 
@@ -69,7 +73,7 @@ protected:
         savedSinks_ = g_sinks;
         g_sinks = nullptr;
         AppendSink(&log);
-        g_hostBaseDelta = 0;
+        g_hostBaseDelta = host.moduleBase() - host101::kPreferredBase;
         g_game = &g_gameVersion101;
         host.echoDebugOutput = false;
         host.SetState(1);
@@ -174,7 +178,14 @@ protected:
                                        static_cast<float>(-5.0 * std::cos(radians)), 3.0f};
     }
 
+#if defined(_WIN32) && defined(TESTHOST_IMAGE_BASE)
+    // A 32-bit executable built as a host image: the bridge finds the host's cells and
+    // routines at their fixed addresses, where this host puts them.
+    testhost::KorvathHost korvath;
+    host::SimHost& host = korvath.sim();
+#else
     host::SimHost host;
+#endif
     LogCapture log;
     CustomThread editor;
 

@@ -86,7 +86,7 @@ TEST_F(TickOrderTest, KeysArePolledInTheirFixedOrder) {
 
     int32_t prop = Spawn();
     ASSERT_NE(host.world.FindProp(prop), nullptr);
-    host.input.SetKey(kVkLeftButton, true);
+    PressLeftButton();  // the menu takes the press; the drag polls from the next tick on
     RecordedPolls().clear();
     Tick();
     EXPECT_THAT(RecordedPolls(),

@@ -1,6 +1,7 @@
 #include "tools/sandbox/Account.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace sandbox {
 
@@ -16,6 +18,9 @@ namespace {
 constexpr size_t kRecordBytes = sizeof(editor::PlacementRecord);
 constexpr size_t kListLimit = 12;       // props listed at the end before "and n more"
 constexpr size_t kViolationLimit = 10;  // contract breaches listed
+// Changes of one thing that follow each other within this many frames are told as one: a
+// snapped rotation steps only every 10 frames.
+constexpr uint64_t kRunGap = 10;
 
 std::string Num(float value) {
     char text[32];
@@ -37,16 +42,15 @@ std::string Hex(uint32_t value) {
     return text;
 }
 
-int CatalogueIndex(uint32_t hash) {
-    auto at = std::find(editor::kModelCatalogue.begin(), editor::kModelCatalogue.end(), hash);
-    return at == editor::kModelCatalogue.end()
-               ? -1
-               : static_cast<int>(at - editor::kModelCatalogue.begin());
+std::string Plural(size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 std::string Model(uint32_t hash) {
-    int index = CatalogueIndex(hash);
-    return index < 0 ? "model " + Hex(hash) : "model " + std::to_string(index);
+    const auto& catalogue = editor::kModelCatalogue;
+    auto at = std::find(catalogue.begin(), catalogue.end(), hash);
+    return at == catalogue.end() ? "model " + Hex(hash)
+                                 : "model " + std::to_string(at - catalogue.begin());
 }
 
 // A quaternion as the turn it makes from upright: its angle and axis.
@@ -98,6 +102,17 @@ std::string Describe(const PropState& prop) {
     return text;
 }
 
+PropState StateOf(const host::Prop& prop) {
+    PropState state;
+    state.model = prop.model;
+    state.position[0] = prop.position.x;
+    state.position[1] = prop.position.y;
+    state.position[2] = prop.position.z;
+    std::copy(prop.quaternion, prop.quaternion + 4, state.quaternion);
+    state.room = prop.roomKey;
+    return state;
+}
+
 // The menu as the HUD drew it in one frame.
 struct MenuView {
     bool toggles[4] = {};  // X, Y, Z, SNAP highlighted
@@ -109,7 +124,14 @@ struct MenuView {
 constexpr const char* kToggleNames[4] = {"X lock", "Y lock", "Z lock", "SNAP"};
 constexpr int32_t kHighlights[4][3] = {{100, 20, 20}, {20, 100, 20}, {20, 20, 100}, {100, 20, 100}};
 
-// A stretch of consecutive frames in which one prop was moved (or turned).
+// The row whose label (drawn 0.0125 above the row's centre) or box lies at this height.
+int RowAt(float centreY) { return static_cast<int>(std::lround((centreY - 0.025f) / 0.05f)); }
+
+// What the editor keeps changing over frames: a prop's (or the anchor's) position, a prop's
+// rotation, the camera's offset from its anchor.
+enum class Change { Move, Turn, Orbit };
+
+// A stretch of frames in which one thing kept changing.
 struct Run {
     uint64_t first, last;
     float from[4], to[4];
@@ -124,7 +146,7 @@ public:
     std::vector<std::string> Build() {
         uint64_t lastFrame = 0;
         for (const host::NativeCallRecord& call : calls_) {
-            if (call.frame != frame_) {
+            if (!inFrame_ || call.frame != frame_) {
                 if (inFrame_) EndFrame();
                 BeginFrame(call.frame);
             }
@@ -132,18 +154,28 @@ public:
             lastFrame = call.frame;
         }
         if (inFrame_) EndFrame();
+        CloseRuns(true);
         // Saves seen in frames in which the plug-in called nothing.
         for (const SaveFileChange& save : saves_) {
-            if (!save.frame || reported_.count(&save)) continue;
-            DescribeSave(save, lines_);
+            if (!reported_.count(&save)) told_.push_back({save.frame, DescribeSave(save)});
         }
-        CloseRuns(moveRuns_, {}, "moved", 3);
-        CloseRuns(turnRuns_, {}, "turned", 4);
-        Summary(lastFrame);
-        return std::move(lines_);
+        // Runs are told once they end, so put everything back in the order it began.
+        std::stable_sort(told_.begin(), told_.end(),
+                         [](const Told& a, const Told& b) { return a.frame < b.frame; });
+        std::vector<std::string> lines;
+        for (Told& told : told_) {
+            for (std::string& line : told.lines) lines.push_back(std::move(line));
+        }
+        Summary(lastFrame, lines);
+        return lines;
     }
 
 private:
+    struct Told {
+        uint64_t frame;
+        std::vector<std::string> lines;
+    };
+    // Told at the end of the frame, when the frame's own changes are known.
     using Pending = std::function<void(std::vector<std::string>&)>;
 
     std::string At() const { return "frame " + std::to_string(frame_) + ": "; }
@@ -155,13 +187,11 @@ private:
         hudReached_ = false;
         cloneClicked_ = false;
         loaded_.clear();
-        moved_.clear();
-        turned_.clear();
         created_.clear();
+        changes_.clear();
         menu_ = MenuView{};
         menuDrawn_ = false;
-        frameTotal_ = -1;
-        afterClicks_.clear();
+        afterClick_.clear();
     }
 
     void Say(std::string text) {
@@ -175,12 +205,14 @@ private:
         for (const SaveFileChange& save : saves_) {
             if (save.frame != frame_) continue;
             reported_.insert(&save);
-            pending_.push_back([this, &save](auto& out) { DescribeSave(save, out); });
+            pending_.push_back([this, &save](auto& out) {
+                for (std::string& line : DescribeSave(save)) out.push_back(std::move(line));
+            });
         }
         if (!loaded_.empty()) {
             pending_.push_back([this, handles = loaded_](auto& out) {
-                out.push_back(At() + "loaded " + std::to_string(handles.size()) +
-                              (handles.size() == 1 ? " prop" : " props") + " from ObjectSave.bin");
+                out.push_back(At() + "loaded " + Plural(handles.size(), "prop", "props") +
+                              " from ObjectSave.bin");
                 for (int32_t handle : handles) {
                     out.push_back("    prop " + std::to_string(handle) + ": " +
                                   Describe(props_[handle]));
@@ -208,21 +240,27 @@ private:
         } else if (name == "HAS_STREAMED_TXD_LOADED") {
             ReachHud();
         } else if (name == "ACTIVATE_SCRIPTED_CAMS") {
-            if (IntArg(call, 0) == 1) {
-                Say("editor switched on: the free camera looks at its anchor at " +
-                    Point(anchorAt_));
-                active_ = true;
-            } else {
-                Say("editor switched off: the player has control again");
-                active_ = false;
-            }
+            active_ = IntArg(call, 0) == 1;
+            Say(active_ ? "editor switched on: the free camera looks at its anchor at " +
+                              Point(anchorAt_)
+                        : "editor switched off: the player has control again");
         } else if (name == "CREATE_OBJECT") {
             Create(call);
-        } else if (name == "SET_OBJECT_COORDINATES" || name == "SET_OBJECT_QUATERNION") {
-            Place(call, name == "SET_OBJECT_COORDINATES");
+        } else if (name == "SET_OBJECT_COORDINATES") {
+            auto prop = props_.find(IntArg(call, 0));
+            if (prop != props_.end()) Set(Change::Move, prop->first, prop->second.position, call);
+        } else if (name == "SET_OBJECT_QUATERNION") {
+            auto prop = props_.find(IntArg(call, 0));
+            if (prop != props_.end()) Set(Change::Turn, prop->first, prop->second.quaternion, call);
         } else if (name == "ADD_OBJECT_TO_INTERIOR_ROOM_BY_KEY") {
             auto prop = props_.find(IntArg(call, 0));
             if (prop != props_.end()) prop->second.room = IntArg(call, 1);
+        } else if (name == "CREATE_CAM") {
+            if (std::optional<uint32_t> camera = Written(call, 1)) {
+                created_.insert(static_cast<int32_t>(*camera));
+            }
+        } else if (name == "SET_CAM_ATTACH_OFFSET") {
+            Set(Change::Orbit, IntArg(call, 0), cameraOffsets_[IntArg(call, 0)].data(), call);
         } else if (name == "DELETE_OBJECT") {
             Delete(call);
         } else if (name == "DISPLAY_TEXT_WITH_LITERAL_STRING") {
@@ -241,41 +279,40 @@ private:
         PropState prop;
         prop.model = static_cast<uint32_t>(IntArg(call, 0));
         for (int i = 0; i < 3; ++i) prop.position[i] = FloatArg(call, 1 + i);
+        props_[id] = prop;
+        created_.insert(id);
         bool placed = call.args.size() > 5 && call.args[5].word != 0;
         if (!placed) {
             // The camera's anchor: part of switching on.
             anchors_.insert(id);
             std::copy(prop.position, prop.position + 3, anchorAt_);
-            return;
-        }
-        props_[id] = prop;
-        created_.insert(id);
-        if (!hudReached_) {
+        } else if (!hudReached_) {
             loaded_.push_back(id);
-            return;
+        } else {
+            const char* how = cloneClicked_ ? "cloned" : "spawned";
+            pending_.push_back([this, id, how](auto& out) {
+                out.push_back(At() + how + " prop " + std::to_string(id) + ": " +
+                              Describe(props_[id]));
+            });
         }
-        const char* how = cloneClicked_ ? "cloned" : "spawned";
-        pending_.push_back([this, id, how](auto& out) {
-            out.push_back(At() + how + " prop " + std::to_string(id) + ": " + Describe(props_[id]));
-        });
     }
 
-    void Place(const host::NativeCallRecord& call, bool position) {
-        auto prop = props_.find(IntArg(call, 0));
-        if (prop == props_.end()) return;
-        float* value = position ? prop->second.position : prop->second.quaternion;
-        int count = position ? 3 : 4;
-        // Part of a creation in this frame, not an edit.
-        if (!created_.count(prop->first)) {
-            auto& changes = position ? moved_ : turned_;
-            if (!changes.count(prop->first)) {
+    // A new value for something the editor keeps changing. Setting up a prop or camera in the
+    // frame that created it is no change; nor is setting the value it already has.
+    void Set(Change change, int32_t handle, float* value, const host::NativeCallRecord& call) {
+        int count = change == Change::Turn ? 4 : 3;
+        float next[4] = {};
+        for (int i = 0; i < count; ++i) next[i] = FloatArg(call, 1 + i);
+        if (!created_.count(handle) && !std::equal(value, value + count, next)) {
+            auto key = std::make_pair(change, handle);
+            if (!changes_.count(key)) {
                 Run run{frame_, frame_, {}, {}};
                 std::copy(value, value + count, run.from);
-                changes[prop->first] = run;
+                changes_[key] = run;
             }
-            for (int i = 0; i < count; ++i) changes[prop->first].to[i] = FloatArg(call, 1 + i);
+            std::copy(next, next + count, changes_[key].to);
         }
-        for (int i = 0; i < count; ++i) value[i] = FloatArg(call, 1 + i);
+        std::copy(next, next + count, value);
     }
 
     void Delete(const host::NativeCallRecord& call) {
@@ -284,17 +321,13 @@ private:
         auto prop = props_.find(handle);
         // The row's effect comes before the row's centre label; it reads better after it.
         if (call.writes.empty() || prop == props_.end()) {
-            afterClicks_.push_back(At() + "asked to delete prop " + std::to_string(handle) +
-                                   ", which is not there");
+            afterClick_.push_back(At() + "asked to delete prop " + std::to_string(handle) +
+                                  ", which is not there");
             return;
         }
-        afterClicks_.push_back(At() + "deleted prop " + std::to_string(handle) + " (" +
-                               Model(prop->second.model) + ")");
+        afterClick_.push_back(At() + "deleted prop " + std::to_string(handle) + " (" +
+                              Model(prop->second.model) + ")");
         props_.erase(prop);
-    }
-
-    static int RowAt(float labelY) {
-        return static_cast<int>(std::lround((labelY + 0.0125f - 0.025f) / 0.05f));
     }
 
     void Text(const host::NativeCallRecord& call) {
@@ -303,25 +336,25 @@ private:
             std::string label = TextArg(call, 3);
             if (label == "CLONE") cloneClicked_ = true;
             Say("clicked " + label);
-            pending_.push_back([told = std::move(afterClicks_)](auto& lines) {
-                lines.insert(lines.end(), told.begin(), told.end());
+            pending_.push_back([told = std::move(afterClick_)](auto& out) {
+                out.insert(out.end(), told.begin(), told.end());
             });
-            afterClicks_.clear();
-        } else if (Near(x, 0.95f) && RowAt(y) == 4) {
+            afterClick_.clear();
+        } else if (Near(x, 0.95f) && RowAt(y + 0.0125f) == 4) {
             menu_.mode = TextArg(call, 3);
         }
     }
 
     void Number(const host::NativeCallRecord& call) {
         float x = FloatArg(call, 0), y = FloatArg(call, 1);
-        if (Near(x, 0.98f) && RowAt(y) == 7) menu_.model = IntArg(call, 3);
-        if (Near(x, 0.3f) && Near(y, 0.1f)) frameTotal_ = IntArg(call, 3);
+        if (Near(x, 0.98f) && RowAt(y + 0.0125f) == 7) menu_.model = IntArg(call, 3);
+        if (Near(x, 0.3f) && Near(y, 0.1f)) counter_ = IntArg(call, 3);
     }
 
     void Rect(const host::NativeCallRecord& call) {
         if (!Near(FloatArg(call, 0), 0.95f)) return;
         menuDrawn_ = true;
-        int row = static_cast<int>(std::lround((FloatArg(call, 1) - 0.025f) / 0.05f));
+        int row = RowAt(FloatArg(call, 1));
         if (row < 0 || row > 3) return;
         const int32_t* colour = kHighlights[row];
         if (IntArg(call, 4) == colour[0] && IntArg(call, 5) == colour[1] &&
@@ -333,9 +366,7 @@ private:
     // What the menu shows, the first time it is drawn and then whenever that changes. The
     // counter is left out: the spawns and deletes already tell it.
     void CompareMenu(std::vector<std::string>& out) {
-        if (!menuDrawn_) return;
-        lastTotal_ = frameTotal_;
-        if (shownMenu_ && menu_ == *shownMenu_) return;
+        if (!menuDrawn_ || (shownMenu_ && menu_ == *shownMenu_)) return;
         std::vector<std::string> items;
         for (int i = 0; i < 4; ++i) {
             if (!shownMenu_ || menu_.toggles[i] != shownMenu_->toggles[i]) {
@@ -352,64 +383,76 @@ private:
         shownMenu_ = menu_;
     }
 
-    // Ends the runs of props that this frame did not change; the others go on.
-    void CloseRuns(std::map<int32_t, Run>& runs, const std::map<int32_t, Run>& changes,
-                   const char* verb, int count) {
-        for (auto run = runs.begin(); run != runs.end();) {
-            if (changes.count(run->first)) {
+    std::string Tell(Change change, int32_t handle, const Run& run) const {
+        std::string frames = run.first == run.last ? "frame " + std::to_string(run.first)
+                                                   : "frames " + std::to_string(run.first) + "-" +
+                                                         std::to_string(run.last);
+        std::string prop = "prop " + std::to_string(handle);
+        switch (change) {
+            case Change::Move:
+                if (anchors_.count(handle)) {
+                    return frames + ": panned the camera: its anchor went from " + Point(run.from) +
+                           " to " + Point(run.to);
+                }
+                return frames + ": moved " + prop + " from " + Point(run.from) + " to " +
+                       Point(run.to);
+            case Change::Turn:
+                return frames + ": turned " + prop + ": it now stands " + Turn(run.to);
+            case Change::Orbit: {
+                float distance = std::hypot(run.to[0], run.to[1], run.to[2]);
+                return frames + ": orbited the camera: it now looks from " + Point(run.to) +
+                       " off its anchor, " + Num(distance) + " units away";
+            }
+        }
+        return frames;
+    }
+
+    // Folds this frame's changes into the runs; tells the runs that have ended.
+    void CloseRuns(bool atEnd) {
+        for (const auto& [key, change] : changes_) {
+            auto run = runs_.find(key);
+            if (run == runs_.end()) {
+                runs_[key] = change;
+            } else {
+                run->second.last = frame_;
+                std::copy(change.to, change.to + 4, run->second.to);
+            }
+        }
+        changes_.clear();
+        for (auto run = runs_.begin(); run != runs_.end();) {
+            if (!atEnd && frame_ - run->second.last <= kRunGap) {
                 ++run;
                 continue;
             }
-            const Run& done = run->second;
-            if (!std::equal(done.from, done.from + count, done.to)) {
-                std::string frames =
-                    done.first == done.last
-                        ? "frame " + std::to_string(done.first)
-                        : "frames " + std::to_string(done.first) + "-" + std::to_string(done.last);
-                std::string change = count == 3
-                                         ? " from " + Point(done.from) + " to " + Point(done.to)
-                                         : ": it now stands " + Turn(done.to);
-                lines_.push_back(frames + ": " + verb + " prop " + std::to_string(run->first) +
-                                 change);
-            }
-            run = runs.erase(run);
-        }
-        for (const auto& [handle, change] : changes) {
-            auto run = runs.find(handle);
-            if (run == runs.end()) {
-                runs[handle] = change;
-            } else {
-                run->second.last = frame_;
-                std::copy(change.to, change.to + count, run->second.to);
-            }
+            told_.push_back(
+                {run->second.first, {Tell(run->first.first, run->first.second, run->second)}});
+            run = runs_.erase(run);
         }
     }
 
     void EndFrame() {
         ReachHud();  // a frame without HUD still tells its save and load
-        CloseRuns(moveRuns_, moved_, "moved", 3);
-        CloseRuns(turnRuns_, turned_, "turned", 4);
-        for (const Pending& tell : pending_) tell(lines_);
-        lines_.insert(lines_.end(), afterClicks_.begin(), afterClicks_.end());
-        CompareMenu(lines_);
+        std::vector<std::string> lines;
+        for (const Pending& tell : pending_) tell(lines);
+        lines.insert(lines.end(), afterClick_.begin(), afterClick_.end());
+        CompareMenu(lines);
+        if (!lines.empty()) told_.push_back({frame_, std::move(lines)});
+        CloseRuns(false);
         inFrame_ = false;
     }
 
-    void DescribeSave(const SaveFileChange& save, std::vector<std::string>& out) const {
+    std::vector<std::string> DescribeSave(const SaveFileChange& save) const {
         std::string at = "frame " + std::to_string(save.frame) + ": ";
-        if (!save.exists) {
-            out.push_back(at + "ObjectSave.bin was removed");
-            return;
-        }
-        size_t count = save.records.size();
-        std::string text = at + "saved " + std::to_string(count) +
-                           (count == 1 ? " record" : " records") + " into ObjectSave.bin (" +
-                           std::to_string(save.bytes) + " bytes)";
-        if (save.bytes % kRecordBytes != 0)
+        if (!save.exists) return {at + "ObjectSave.bin was removed"};
+        std::vector<std::string> out;
+        std::string text = at + "saved " + Plural(save.records.size(), "record", "records") +
+                           " into ObjectSave.bin (" + std::to_string(save.bytes) + " bytes)";
+        if (save.bytes % kRecordBytes != 0) {
             text += ", " + std::to_string(save.bytes % kRecordBytes) + " bytes over";
+        }
         out.push_back(text);
-        bool allMatch = true;
-        for (size_t i = 0; i < count; ++i) {
+        bool allStand = true;
+        for (size_t i = 0; i < save.records.size(); ++i) {
             const editor::PlacementRecord& record = save.records[i];
             int index = record.placement.modelIndex;
             bool known = index >= 0 && index < editor::kModelCount;
@@ -418,71 +461,62 @@ private:
             std::copy(record.transform.position, record.transform.position + 3, state.position);
             std::copy(record.transform.rotation, record.transform.rotation + 4, state.quaternion);
             state.room = record.placement.roomKey;
+            bool stands =
+                known &&
+                std::any_of(save.props.begin(), save.props.end(), [&](const host::Prop& prop) {
+                    PropState standing = StateOf(prop);
+                    return std::memcmp(&standing, &state, sizeof state) == 0;
+                });
+            allStand = allStand && stands;
             std::string what =
                 known ? Describe(state)
                       : "model index " + std::to_string(index) + " (no catalogue entry)";
-            bool match =
-                known &&
-                std::any_of(save.props.begin(), save.props.end(), [&](const host::Prop& prop) {
-                    return prop.model == state.model && prop.roomKey == state.room &&
-                           std::memcmp(&prop.position, state.position, sizeof state.position) ==
-                               0 &&
-                           std::memcmp(prop.quaternion, state.quaternion,
-                                       sizeof state.quaternion) == 0;
-                });
-            if (!match) allMatch = false;
             out.push_back("    #" + std::to_string(i) + ": " + what +
-                          (match ? "" : "  <- no such prop in the world"));
+                          (stands ? "" : "  <- no such prop in the world"));
         }
-        if (count > 0 && allMatch)
+        if (!save.records.empty() && allStand) {
             out.push_back("    every record is a prop standing in the world");
+        }
+        return out;
     }
 
-    void Summary(uint64_t lastFrame) {
-        lines_.push_back(
+    void Summary(uint64_t lastFrame, std::vector<std::string>& lines) const {
+        lines.push_back(
             "at the end (frame " + std::to_string(lastFrame) + "): the editor is " +
             (active_ ? "on" : "off") +
-            (lastTotal_ >= 0 ? ", the counter last read " + std::to_string(lastTotal_) : ""));
+            (counter_ >= 0 ? ", the counter last read " + std::to_string(counter_) : ""));
         std::vector<const host::Prop*> placed;
         for (const auto& [handle, prop] : world_.props) {
             if (prop.createdWithFlag) placed.push_back(&prop);
         }
-        lines_.push_back(std::to_string(placed.size()) +
-                         (placed.size() == 1 ? " prop stands" : " props stand") + " in the world" +
-                         (placed.empty() ? "" : ":"));
+        lines.push_back(Plural(placed.size(), "prop stands", "props stand") + " in the world" +
+                        (placed.empty() ? "" : ":"));
         for (size_t i = 0; i < placed.size() && i < kListLimit; ++i) {
-            PropState state;
-            state.model = placed[i]->model;
-            state.position[0] = placed[i]->position.x;
-            state.position[1] = placed[i]->position.y;
-            state.position[2] = placed[i]->position.z;
-            std::copy(placed[i]->quaternion, placed[i]->quaternion + 4, state.quaternion);
-            state.room = placed[i]->roomKey;
-            lines_.push_back("    prop " + std::to_string(placed[i]->handle) + ": " +
-                             Describe(state));
+            lines.push_back("    prop " + std::to_string(placed[i]->handle) + ": " +
+                            Describe(StateOf(*placed[i])));
         }
         if (placed.size() > kListLimit) {
-            lines_.push_back("    ... and " + std::to_string(placed.size() - kListLimit) + " more");
+            lines.push_back("    ... and " + std::to_string(placed.size() - kListLimit) + " more");
         }
         for (const auto& [name, count] : skipped_) {
-            lines_.push_back("the host lacks " + name + ": " + std::to_string(count) +
-                             " calls skipped");
+            lines.push_back("the host lacks " + name + ": " +
+                            Plural(static_cast<size_t>(count), "call", "calls") + " skipped");
         }
         if (!violations_.empty()) {
-            lines_.push_back(std::to_string(violations_.size()) +
-                             " calls broke the natives' contract:");
+            lines.push_back(Plural(violations_.size(), "call", "calls") +
+                            " broke the natives' contract:");
             for (size_t i = 0; i < violations_.size() && i < kViolationLimit; ++i) {
-                lines_.push_back("    " + violations_[i]);
+                lines.push_back("    " + violations_[i]);
             }
         }
-        lines_.push_back(std::to_string(calls_.size()) + " native calls in " +
-                         std::to_string(lastFrame) + " frames");
+        lines.push_back(Plural(calls_.size(), "native call", "native calls") + " in " +
+                        Plural(lastFrame, "frame", "frames"));
     }
 
     const std::vector<host::NativeCallRecord>& calls_;
     const std::vector<SaveFileChange>& saves_;
     const host::World& world_;
-    std::vector<std::string> lines_;
+    std::vector<Told> told_;
 
     // This frame.
     uint64_t frame_ = 0;
@@ -491,20 +525,20 @@ private:
     bool hudReached_ = false;
     bool cloneClicked_ = false;
     std::vector<int32_t> loaded_;
-    std::set<int32_t> created_;
-    std::map<int32_t, Run> moved_, turned_;
+    std::set<int32_t> created_;  // props and cameras
+    std::map<std::pair<Change, int32_t>, Run> changes_;
     MenuView menu_;
     bool menuDrawn_ = false;
-    int frameTotal_ = -1;
-    std::vector<std::string> afterClicks_;  // what a row's effect did, told after the click
+    std::vector<std::string> afterClick_;  // what a row's effect did, told after the click
 
     // The whole play.
-    std::map<int32_t, PropState> props_;
+    std::map<int32_t, PropState> props_;  // placed props and camera anchors
     std::set<int32_t> anchors_;
     float anchorAt_[3] = {};
-    std::map<int32_t, Run> moveRuns_, turnRuns_;
+    std::map<int32_t, std::array<float, 3>> cameraOffsets_;
+    std::map<std::pair<Change, int32_t>, Run> runs_;
     std::optional<MenuView> shownMenu_;
-    int lastTotal_ = -1;
+    int counter_ = -1;
     bool ranked_ = false;
     bool active_ = false;
     std::map<std::string, int> skipped_;

@@ -221,8 +221,19 @@ TEST_F(SandboxPlay, TheDemoSavesExactlyThePropsItPlaced) {
     EXPECT_NEAR(records[1].transform.rotation[2], std::sin(M_PI / 8), 1e-5);
     EXPECT_NEAR(records[1].transform.rotation[3], std::cos(M_PI / 8), 1e-5);
 
-    // LOAD built them again after CLEAR, and F12 switched the editor off.
-    EXPECT_TRUE(Says(run.account, "loaded 3 props from ObjectSave.bin"));
+    // The account tells the play in its order, and LOAD built the props again after CLEAR.
+    std::vector<size_t> order;
+    for (const char* part :
+         {"editor switched on", "clicked SPAWN", "cloned prop", ": moved prop", ": turned prop",
+          "panned the camera", "deleted prop", "saved 3 records", "clicked CLEAR", "loaded 3 props",
+          "editor switched off"}) {
+        auto line = std::find_if(run.account.begin(), run.account.end(), [&](const std::string& l) {
+            return l.find(part) != std::string::npos;
+        });
+        ASSERT_NE(line, run.account.end()) << part;
+        order.push_back(line - run.account.begin());
+    }
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
     EXPECT_TRUE(Says(run.account, "the editor is off, the counter last read 3"));
     EXPECT_TRUE(Says(run.account, "6 props stand in the world"));
 }

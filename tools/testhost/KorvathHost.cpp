@@ -1,0 +1,272 @@
+#include "tools/testhost/KorvathHost.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "bridge/HostAddresses.h"
+#include "bridge/SharedCell.h"
+#include "tools/testhost/HostImage.h"
+
+namespace testhost {
+
+namespace {
+
+std::atomic<uint64_t> g_pluginSleeps{0};
+
+// What the plug-in's GetAsyncKeyState answers: the simulated keyboard and mouse buttons.
+SHORT WINAPI HostKeyState(int virtualKey) {
+    host::SimHost* sim = host::SimHost::Current();
+    return sim ? sim->input.PollKey(virtualKey) : 0;
+}
+
+// The plug-in still sleeps for real; the count shows how often its watcher has polled.
+VOID WINAPI CountedSleep(DWORD milliseconds) {
+    g_pluginSleeps.fetch_add(1);
+    Sleep(milliseconds);
+}
+
+// OutputDebugStringA raises this exception for a debugger to see; a vectored handler sees it
+// first, wherever and whenever the plug-in logs, its load notification included.
+constexpr DWORD kDebugPrintException = 0x40010006;  // DBG_PRINTEXCEPTION_C
+
+LONG CALLBACK CaptureDebugOutput(EXCEPTION_POINTERS* pointers) {
+    const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
+    if (record->ExceptionCode == kDebugPrintException && record->NumberParameters >= 2) {
+        host::SimHost* sim = host::SimHost::Current();
+        const char* text = reinterpret_cast<const char*>(record->ExceptionInformation[1]);
+        if (sim && text) sim->DebugOutput(text);
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// Replaces the address that the module's import table holds for `dll`!`function`.
+bool PatchImport(HMODULE module, const char* dll, const char* function, const void* replacement) {
+    auto* image = reinterpret_cast<uint8_t*>(module);
+    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(image);
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(image + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& directory =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (directory.VirtualAddress == 0) return false;
+    auto* descriptor = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(image + directory.VirtualAddress);
+    for (; descriptor->Name != 0; ++descriptor) {
+        if (_stricmp(reinterpret_cast<const char*>(image + descriptor->Name), dll) != 0) continue;
+        DWORD namesRva = descriptor->OriginalFirstThunk ? descriptor->OriginalFirstThunk
+                                                        : descriptor->FirstThunk;
+        auto* names = reinterpret_cast<IMAGE_THUNK_DATA32*>(image + namesRva);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA32*>(image + descriptor->FirstThunk);
+        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+            if (names->u1.Ordinal & IMAGE_ORDINAL_FLAG32) continue;
+            auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(image + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0) continue;
+            DWORD old = 0;
+            if (!VirtualProtect(&slots->u1.Function, sizeof(DWORD), PAGE_READWRITE, &old)) {
+                return false;
+            }
+            std::atomic_ref<DWORD>(slots->u1.Function)
+                .store(static_cast<DWORD>(reinterpret_cast<uintptr_t>(replacement)));
+            VirtualProtect(&slots->u1.Function, sizeof(DWORD), old, &old);
+            return true;
+        }
+    }
+    return false;
+}
+
+host::ScriptCellMap FixedCells() {
+    return {
+        LiveCell<GameTypes::scrThread*>(host101::kActiveThread),
+        LiveCell<GameTypes::HostThreadTable>(host101::kThreadTable),
+        LiveCell<int32_t>(host101::kNextThreadId),
+        LiveCell<int32_t>(host101::kThreadCount),
+        LiveCell<int32_t>(host101::kState),
+        LiveCell<float>(host101::kFloatA),
+        LiveCell<float>(host101::kFloatB),
+        LiveCell<uint32_t>(host101::kValueA),
+        LiveCell<uint32_t>(host101::kValueB),
+    };
+}
+
+float RowCentre(int row) {
+    // Built as the editor builds it: one single-precision step per row.
+    float y = 0.025f;
+    for (int i = 0; i < row; ++i) y += 0.05f;
+    return y;
+}
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+KorvathHost::KorvathHost(const host::HostOptions& options) {
+    host::HostOptions placed = options;
+    placed.moduleBase = ImageBase();
+    host::ScriptCellMap cells = FixedCells();
+    // An earlier host of this process may have left values in the cells the simulated host
+    // does not set itself.
+    *cells.floatA = *cells.floatB = 0.0f;
+    *cells.valueA = *cells.valueB = 0;
+    sim_ = std::make_unique<host::SimHost>(placed, &cells);
+    WriteJump(host101::kNativeLookupRoutine,
+              reinterpret_cast<const void*>(&host::NativeLookupRoutine));
+    WriteJump(host101::kStringHashRoutine, reinterpret_cast<const void*>(&host::StringHashRoutine));
+    WriteJump(host101::kThreadUpdateRoutine,
+              reinterpret_cast<const void*>(&host::ThreadUpdateRoutine));
+    WriteJump(host101::kThreadReleaseRoutine,
+              reinterpret_cast<const void*>(&host::ThreadReleaseRoutine));
+    exceptionHandler_ = AddVectoredExceptionHandler(1, CaptureDebugOutput);
+}
+
+KorvathHost::~KorvathHost() {
+    if (IsLoaded()) Unload();
+    if (exceptionHandler_) RemoveVectoredExceptionHandler(exceptionHandler_);
+}
+
+bool KorvathHost::Load(const std::filesystem::path& library, std::string* error) {
+    auto fail = [error](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    library_ = std::filesystem::absolute(library);
+    g_pluginSleeps.store(0);
+    HMODULE module = LoadLibraryW(library_.wstring().c_str());
+    if (!module) return fail("LoadLibrary failed with error " + std::to_string(GetLastError()));
+    module_ = module;
+    // The watcher may already run; it only polls the state, and the editor reads keys only in
+    // the frames that the host runs after this.
+    if (!PatchImport(module, "USER32.dll", "GetAsyncKeyState",
+                     reinterpret_cast<const void*>(&HostKeyState))) {
+        return fail("the library imports no USER32.dll!GetAsyncKeyState");
+    }
+    if (!PatchImport(module, "KERNEL32.dll", "Sleep",
+                     reinterpret_cast<const void*>(&CountedSleep))) {
+        return fail("the library imports no KERNEL32.dll!Sleep");
+    }
+    return true;
+}
+
+bool KorvathHost::Unload() {
+    HMODULE module = static_cast<HMODULE>(module_);
+    module_ = nullptr;
+    if (!module || !FreeLibrary(module)) return false;
+    return GetModuleHandleW(library_.wstring().c_str()) == nullptr;
+}
+
+std::filesystem::path KorvathHost::LogPath() const {
+    std::filesystem::path log = library_;
+    return log.replace_extension(".log");
+}
+
+uint64_t KorvathHost::PluginSleeps() const { return g_pluginSleeps.load(); }
+
+bool KorvathHost::WaitForPolls(uint64_t polls) {
+    // Every state read follows a sleep that began after this call, so one sleep more than
+    // asked guarantees `polls` reads.
+    uint64_t target = PluginSleeps() + polls + 1;
+    return WaitUntil([&] { return PluginSleeps() >= target; });
+}
+
+std::string KorvathHost::ReadLog() const {
+    std::ifstream in(LogPath(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> KorvathHost::LogLines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadLog());
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool KorvathHost::WaitForLogLine(const std::string& line) {
+    return WaitUntil([&] {
+        for (const std::string& logged : LogLines()) {
+            if (logged == line) return true;
+        }
+        return false;
+    });
+}
+
+NativeThread* KorvathHost::PluginThreadIn(int slot) {
+    GameTypes::scrThread* thread = sim_->SlotThread(slot);
+    return thread == &sim_->OwnThread(slot) ? nullptr : static_cast<NativeThread*>(thread);
+}
+
+int KorvathHost::PluginSlot() {
+    for (int slot = 0; slot < sim_->SlotCount(); ++slot) {
+        if (PluginThreadIn(slot)) return slot;
+    }
+    return -1;
+}
+
+bool KorvathHost::WaitForAttachment() {
+    // The insertion's last step sets the state to 1, after the thread has its slot and its id.
+    return WaitUntil([&] {
+        int slot = PluginSlot();
+        return slot >= 0 && LoadShared(PluginThreadIn(slot)->state) == GameTypes::kStateRunning;
+    });
+}
+
+void KorvathHost::RunFrames(int count) {
+    for (int i = 0; i < count; ++i) sim_->RunFrame();
+}
+
+bool KorvathHost::StartGame() {
+    RunFrames(3);
+    sim_->SetState(1);
+    if (!WaitForAttachment()) return false;
+    RunFrames(1);
+    sim_->SetState(2);
+    // Returns after the watcher's pass on the change, so that nothing the caller does next
+    // (a kill, say) falls into it.
+    return WaitForPolls(2);
+}
+
+void KorvathHost::SwitchEditor() {
+    sim_->input.TapKey(kKeyF12);
+    RunFrames(1);
+}
+
+bool KorvathHost::MenuDrawn() const {
+    for (const host::DrawItem& item : sim_->world.drawList) {
+        if (item.kind == host::DrawItem::Kind::Sprite) return true;
+    }
+    return false;
+}
+
+bool KorvathHost::WaitForMenu(int maxFrames) {
+    // Away from every row, so that no stray press lands on one.
+    sim_->input.cursorX = 0.5f;
+    sim_->input.cursorY = 0.5f;
+    for (int frame = 0; frame < maxFrames; ++frame) {
+        RunFrames(1);
+        if (MenuDrawn()) return true;
+    }
+    return false;
+}
+
+void KorvathHost::ClickMenuRow(int row) {
+    // The editor's cursor point is the mouse position plus (0.010625, 0.01275); aim it at the
+    // middle of the row's hit box.
+    sim_->input.cursorX = 0.95f - 0.010625f;
+    sim_->input.cursorY = RowCentre(row) - 0.01275f;
+    sim_->input.TapKey(kKeyLeftButton);
+    RunFrames(1);
+}
+
+}  // namespace testhost

@@ -1,0 +1,88 @@
+#pragma once
+// The 32-bit host that plays build 1.0.1 of the game for the real plug-in library: the simulated
+// host's script cells at their fixed addresses in this image, jump stubs at the routine
+// addresses, the library loaded with LoadLibrary and fed its key state through its own import
+// table, and frames that call every occupied slot through the raw class pointer.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bridge/NativeThread.h"
+#include "host/SimHost.h"
+
+namespace testhost {
+
+// Polls `condition` every millisecond until it holds; false when `timeout` passed first.
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+// Menu rows the scenarios click.
+inline constexpr int kRowSpawn = 5;
+inline constexpr int kRowObject = 7;
+inline constexpr int kRowSave = 10;
+
+// Virtual keys the scenarios press.
+inline constexpr int kKeyF12 = 0x7B;
+inline constexpr int kKeyLeftButton = 0x01;
+
+class KorvathHost {
+public:
+    // One at a time: the stubs and the replaced imports reach the host through this object.
+    explicit KorvathHost(const host::HostOptions& options = {});
+    ~KorvathHost();
+    KorvathHost(const KorvathHost&) = delete;
+    KorvathHost& operator=(const KorvathHost&) = delete;
+
+    host::SimHost& sim() { return *sim_; }
+
+    // Loads the library from where it lies (its log goes beside it) and replaces its imported
+    // GetAsyncKeyState with the host's input, and its Sleep with one that counts the calls.
+    bool Load(const std::filesystem::path& library, std::string* error = nullptr);
+    // FreeLibrary; true when the module has left the process.
+    bool Unload();
+    bool IsLoaded() const { return module_ != nullptr; }
+    std::filesystem::path LogPath() const;
+
+    // Sleeps the plug-in has made since it was loaded: the watcher makes one per poll.
+    uint64_t PluginSleeps() const;
+    // Waits until the watcher has read the state at least `polls` more times.
+    bool WaitForPolls(uint64_t polls);
+
+    // The log file's bytes, and its lines without their line ends.
+    std::string ReadLog() const;
+    std::vector<std::string> LogLines() const;
+    bool WaitForLogLine(const std::string& line);
+
+    // The plug-in thread that holds `slot` instead of the host's own object, or null.
+    NativeThread* PluginThreadIn(int slot);
+    // The first slot that a plug-in thread holds, or -1.
+    int PluginSlot();
+    // Waits until a plug-in thread sits in the table with the state the insertion gives it.
+    bool WaitForAttachment();
+
+    // --- the game, as a player drives it ---
+    void RunFrames(int count);
+    // A starting game: a few frames while it loads with the state at 0, the state 1 while it
+    // creates its script threads (the plug-in's thread is inserted then), a frame, and the
+    // state 2 of a running game. False when the plug-in's thread was never inserted.
+    bool StartGame();
+    // A tap of F12 and one frame.
+    void SwitchEditor();
+    // Frames until the editor draws its menu and cursor (the cursor texture has streamed in).
+    bool WaitForMenu(int maxFrames = 30);
+    // Puts the cursor into the row's hit box, taps the left button and runs one frame.
+    void ClickMenuRow(int row);
+    bool MenuDrawn() const;
+
+private:
+    std::unique_ptr<host::SimHost> sim_;
+    void* module_ = nullptr;
+    void* exceptionHandler_ = nullptr;
+    std::filesystem::path library_;
+};
+
+}  // namespace testhost

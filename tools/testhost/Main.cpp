@@ -1,0 +1,68 @@
+// korvath_testhost [PLUGIN]: plays a short game of build 1.0.1 for the plug-in library (by
+// default Tessal.dll beside this executable): the game starts, the player switches the editor
+// on, spawns three props and saves them, and the game unloads the library. The library runs
+// from a fresh folder "korvath-<image base>" in the current directory, which keeps its log and
+// "ObjectSave.bin" afterwards. Exits with 0 when the game went as it should.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tools/testhost/HostImage.h"
+#include "tools/testhost/KorvathHost.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int Fail(const std::string& why) {
+    std::fprintf(stderr, "korvath_testhost: %s\n", why.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string coverage = testhost::CheckImageCoversFixedAddresses();
+    if (!coverage.empty()) return Fail(coverage);
+
+    fs::path plugin = argc > 1 ? fs::path(argv[1]) : testhost::ExecutableDirectory() / "Tessal.dll";
+    char folderName[32];
+    std::snprintf(folderName, sizeof folderName, "korvath-%x", testhost::ImageBase());
+    fs::path folder = fs::absolute(folderName);
+    std::error_code failure;
+    fs::remove_all(folder, failure);
+    fs::create_directories(folder);
+    fs::copy_file(plugin, folder / "Tessal.dll", failure);
+    if (failure) return Fail("cannot copy " + plugin.string() + ": " + failure.message());
+    fs::current_path(folder);
+    std::printf("image base 0x%x, host base delta 0x%x, running in %s\n", testhost::ImageBase(),
+                testhost::BaseDelta(), folder.string().c_str());
+
+    testhost::KorvathHost game;
+    std::string error;
+    if (!game.Load(folder / "Tessal.dll", &error)) return Fail(error);
+    if (!game.WaitForLogLine("[INFO] Awaiting game thread creation")) {
+        return Fail("the watcher never started");
+    }
+    if (!game.StartGame()) return Fail("the plug-in's thread was never inserted");
+    int slot = game.PluginSlot();
+    GameTypes::scrThread* displaced = game.PluginThreadIn(slot)->displacedThread;
+    std::printf("editor thread in slot %d\n", slot);
+
+    game.SwitchEditor();
+    if (!game.WaitForMenu()) return Fail("the editor never drew its menu");
+    for (int spawn = 0; spawn < 3; ++spawn) game.ClickMenuRow(testhost::kRowSpawn);
+    game.ClickMenuRow(testhost::kRowSave);
+    game.RunFrames(1);  // the save happens at the next active tick
+
+    if (!game.Unload()) return Fail("the library did not unload");
+    bool restored = game.sim().SlotThread(slot) == displaced;
+    size_t released = game.sim().released.size();
+    std::error_code sizeError;
+    auto saved = fs::file_size("ObjectSave.bin", sizeError);
+    std::printf("slot %d %s, %zu thread(s) released, ObjectSave.bin %s\n", slot,
+                restored ? "restored" : "NOT restored", released,
+                sizeError ? "missing" : (std::to_string(saved) + " bytes").c_str());
+    for (const std::string& line : game.LogLines()) std::printf("  %s\n", line.c_str());
+    return restored && released == 1 && !sizeError && saved == 3 * 36 ? 0 : 1;
+}

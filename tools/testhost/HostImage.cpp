@@ -85,6 +85,36 @@ bool WriteJump(uint32_t hostAddress, const void* target) {
     return true;
 }
 
+host::ScriptCellMap FixedCells() {
+    host::ScriptCellMap cells = {
+        LiveCell<GameTypes::scrThread*>(host101::kActiveThread),
+        LiveCell<GameTypes::HostThreadTable>(host101::kThreadTable),
+        LiveCell<int32_t>(host101::kNextThreadId),
+        LiveCell<int32_t>(host101::kThreadCount),
+        LiveCell<int32_t>(host101::kState),
+        LiveCell<float>(host101::kFloatA),
+        LiveCell<float>(host101::kFloatB),
+        LiveCell<uint32_t>(host101::kValueA),
+        LiveCell<uint32_t>(host101::kValueB),
+    };
+    *cells.floatA = *cells.floatB = 0.0f;
+    *cells.valueA = *cells.valueB = 0;
+    return cells;
+}
+
+bool WriteRoutineStubs() {
+    bool written = true;
+    written &= WriteJump(host101::kNativeLookupRoutine,
+                         reinterpret_cast<const void*>(&host::NativeLookupRoutine));
+    written &= WriteJump(host101::kStringHashRoutine,
+                         reinterpret_cast<const void*>(&host::StringHashRoutine));
+    written &= WriteJump(host101::kThreadUpdateRoutine,
+                         reinterpret_cast<const void*>(&host::ThreadUpdateRoutine));
+    written &= WriteJump(host101::kThreadReleaseRoutine,
+                         reinterpret_cast<const void*>(&host::ThreadReleaseRoutine));
+    return written;
+}
+
 std::filesystem::path ExecutableDirectory() {
     wchar_t path[MAX_PATH];
     DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);

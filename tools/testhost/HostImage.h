@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "host/SimHost.h"
+
 namespace testhost {
 
 // Load address of this executable's module.
@@ -32,6 +34,14 @@ std::string CheckImageCoversFixedAddresses();
 // Writes a 5-byte relative jmp to `target` at the routine's fixed address and makes it
 // executable. False when the page's protection cannot be changed.
 bool WriteJump(uint32_t hostAddress, const void* target);
+
+// The simulated host's script cells at their fixed addresses, the ones the simulated host does
+// not set itself cleared (an earlier host of this process may have left values there).
+host::ScriptCellMap FixedCells();
+
+// Jump stubs at the four routine addresses to the simulated host's routines, which take the
+// host's calling conventions. False when a page could not be made executable.
+bool WriteRoutineStubs();
 
 // Folder of this executable.
 std::filesystem::path ExecutableDirectory();

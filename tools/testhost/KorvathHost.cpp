@@ -8,7 +8,6 @@
 #include <sstream>
 #include <thread>
 
-#include "bridge/HostAddresses.h"
 #include "bridge/SharedCell.h"
 #include "tools/testhost/HostImage.h"
 
@@ -76,20 +75,6 @@ bool PatchImport(HMODULE module, const char* dll, const char* function, const vo
     return false;
 }
 
-host::ScriptCellMap FixedCells() {
-    return {
-        LiveCell<GameTypes::scrThread*>(host101::kActiveThread),
-        LiveCell<GameTypes::HostThreadTable>(host101::kThreadTable),
-        LiveCell<int32_t>(host101::kNextThreadId),
-        LiveCell<int32_t>(host101::kThreadCount),
-        LiveCell<int32_t>(host101::kState),
-        LiveCell<float>(host101::kFloatA),
-        LiveCell<float>(host101::kFloatB),
-        LiveCell<uint32_t>(host101::kValueA),
-        LiveCell<uint32_t>(host101::kValueB),
-    };
-}
-
 float RowCentre(int row) {
     // Built as the editor builds it: one single-precision step per row.
     float y = 0.025f;
@@ -112,18 +97,8 @@ KorvathHost::KorvathHost(const host::HostOptions& options) {
     host::HostOptions placed = options;
     placed.moduleBase = ImageBase();
     host::ScriptCellMap cells = FixedCells();
-    // An earlier host of this process may have left values in the cells the simulated host
-    // does not set itself.
-    *cells.floatA = *cells.floatB = 0.0f;
-    *cells.valueA = *cells.valueB = 0;
     sim_ = std::make_unique<host::SimHost>(placed, &cells);
-    WriteJump(host101::kNativeLookupRoutine,
-              reinterpret_cast<const void*>(&host::NativeLookupRoutine));
-    WriteJump(host101::kStringHashRoutine, reinterpret_cast<const void*>(&host::StringHashRoutine));
-    WriteJump(host101::kThreadUpdateRoutine,
-              reinterpret_cast<const void*>(&host::ThreadUpdateRoutine));
-    WriteJump(host101::kThreadReleaseRoutine,
-              reinterpret_cast<const void*>(&host::ThreadReleaseRoutine));
+    WriteRoutineStubs();
     exceptionHandler_ = AddVectoredExceptionHandler(1, CaptureDebugOutput);
 }
 

@@ -15,6 +15,7 @@ void Input::TapKey(int virtualKey) {
 }
 
 int16_t Input::PollKey(int virtualKey) {
+    if (recordPolls) polls.push_back(virtualKey);
     Key& key = keys_[Index(virtualKey)];
     uint16_t word = (key.down ? 0x8000 : 0) | (key.pressedSincePoll ? 1 : 0);
     key.pressedSincePoll = false;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace host {
 
@@ -13,6 +14,9 @@ public:
     // Down and up again between two polls: only bit 0 shows it.
     void TapKey(int virtualKey);
     int16_t PollKey(int virtualKey);
+    // Every key polled, in order, while `recordPolls` is set.
+    bool recordPolls = false;
+    std::vector<int> polls;
     bool IsKeyDown(int virtualKey) const { return keys_[Index(virtualKey)].down; }
 
     float cursorX = 0.5f, cursorY = 0.5f;  // normalised screen units

@@ -133,10 +133,15 @@ void* SimHost::Memory(uint32_t liveAddress) {
 }
 
 NativeHandler HOST_CDECL NativeLookupRoutine(uint32_t nativeHash) {
-    return SimHost::Current()->natives.Lookup(nativeHash);
+    SimHost* host = SimHost::Current();
+    ++host->lookupCalls;
+    return host->natives.Lookup(nativeHash);
 }
 
-uint32_t HOST_CDECL StringHashRoutine(const char* text) { return HashString(text); }
+uint32_t HOST_CDECL StringHashRoutine(const char* text) {
+    ++SimHost::Current()->hashCalls;
+    return HashString(text);
+}
 
 uint32_t HOST_THISCALL ThreadUpdateRoutine(GameTypes::scrThread*, uint32_t) {
     ++SimHost::Current()->updateCalls;

@@ -74,7 +74,8 @@ public:
     void KillSlot(int slot);
     // The host rebuilds its table with fresh thread objects of its own.
     void RebuildThreadTable();
-    // How often the plug-in has reached the host cell or routine at this fixed address.
+    // How often the plug-in has reached the host cell or routine at this fixed address through
+    // the native build's host port (the 32-bit image is reached directly and counts nothing).
     uint64_t Accesses(uint32_t hostAddress) const;
 
     // The process's debugger output: every line the plug-in hands it, in order. Lines come from
@@ -85,9 +86,11 @@ public:
     // Called with each line as it arrives, on the thread that logged it.
     std::function<void(const char* text)> debugListener;
 
-    // Threads released and update calls made through the host's routines.
+    // Calls the plug-in made of the host's routines.
     std::vector<GameTypes::scrThread*> released;
     int updateCalls = 0;
+    std::atomic<uint64_t> hashCalls{0};
+    std::atomic<uint64_t> lookupCalls{0};
 
     // One frame: input settles, the world advances, every occupied slot is updated and run.
     void RunFrame();

@@ -9,6 +9,7 @@
 #include "bridge/HostAddresses.h"
 #include "bridge/Log.h"
 #include "host/SimHost.h"
+#include "tests/support/TestHost.h"
 
 class LineCapture final : public GenericLogger {
 public:
@@ -20,11 +21,11 @@ public:
 
 class BridgeFixture : public testing::Test {
 protected:
-    explicit BridgeFixture(host::HostOptions options = {}) : host(options) {
+    explicit BridgeFixture(host::HostOptions options = {}) : testHost(options) {
         savedSinks_ = g_sinks;
         g_sinks = nullptr;
         AppendSink(&log);
-        g_hostBaseDelta = options.moduleBase - host101::kPreferredBase;
+        g_hostBaseDelta = host.moduleBase() - host101::kPreferredBase;
         g_game = &g_gameVersion101;
     }
     ~BridgeFixture() override {
@@ -33,7 +34,8 @@ protected:
         g_hostBaseDelta = 0;
     }
 
-    host::SimHost host;
+    TestHost testHost;
+    host::SimHost& host = testHost.sim();
     LineCapture log;
 
 private:

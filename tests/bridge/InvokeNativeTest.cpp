@@ -78,8 +78,8 @@ TEST_F(InvokeNativeTest, MissingNativeIsSkippedAndLeavesOutSlotsAlone) {
 
 TEST_F(InvokeNativeTest, EveryCallHashesAndLooksUpAnew) {
     for (int i = 0; i < 3; ++i) InvokeNative("TEST_DOUBLE", int32_t{i});
-    EXPECT_EQ(host.Accesses(host101::kStringHashRoutine), 3u);
-    EXPECT_EQ(host.Accesses(host101::kNativeLookupRoutine), 3u);
+    EXPECT_EQ(host.hashCalls, 3u);
+    EXPECT_EQ(host.lookupCalls, 3u);
 }
 
 TEST_F(InvokeNativeTest, WrongWordCountIsACaughtBreachNotACall) {

@@ -17,10 +17,7 @@
 #include "bridge/NativeThread.h"
 #include "editor/CustomThread.h"
 #include "host/SimHost.h"
-#include "tests/editor/KeyRouting.h"
-#if defined(_WIN32) && defined(TESTHOST_IMAGE_BASE)
-#include "tools/testhost/KorvathHost.h"
-#endif
+#include "tests/support/TestHost.h"
 
 namespace editor_test {
 
@@ -69,7 +66,6 @@ inline const std::string& TextArg(const host::NativeCallRecord& call, int index)
 class EditorFixture : public testing::Test {
 protected:
     EditorFixture() {
-        RouteKeysToSimHost();
         savedSinks_ = g_sinks;
         g_sinks = nullptr;
         AppendSink(&log);
@@ -178,14 +174,8 @@ protected:
                                        static_cast<float>(-5.0 * std::cos(radians)), 3.0f};
     }
 
-#if defined(_WIN32) && defined(TESTHOST_IMAGE_BASE)
-    // A 32-bit executable built as a host image: the bridge finds the host's cells and
-    // routines at their fixed addresses, where this host puts them.
-    testhost::KorvathHost korvath;
-    host::SimHost& host = korvath.sim();
-#else
-    host::SimHost host;
-#endif
+    TestHost testHost;
+    host::SimHost& host = testHost.sim();
     LogCapture log;
     CustomThread editor;
 

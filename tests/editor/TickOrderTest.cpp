@@ -76,20 +76,19 @@ TEST_F(TickOrderTest, AnActiveTickRunsMenuThenPanThenEndsWithoutMouseWork) {
 // The poll order decides which test sees a short press: a key's pressed bit goes to its first
 // poll of the tick.
 TEST_F(TickOrderTest, KeysArePolledInTheirFixedOrder) {
-    if (!PollsAreRecorded()) GTEST_SKIP() << "this build cannot see the key polls";
     SwitchOnWithMenu();
-    RecordedPolls().clear();
+    host.input.recordPolls = true;
     Tick();
-    EXPECT_THAT(RecordedPolls(),
+    EXPECT_THAT(host.input.polls,
                 ElementsAre(kVkF12, kVkRightButton, kVkLeftButton, kVkRightButton, kVkW, kVkS, kVkA,
                             kVkD, kVkLeftButton, kVkRightButton, kVkControl));
 
     int32_t prop = Spawn();
     ASSERT_NE(host.world.FindProp(prop), nullptr);
     PressLeftButton();  // the menu takes the press; the drag polls from the next tick on
-    RecordedPolls().clear();
+    host.input.polls.clear();
     Tick();
-    EXPECT_THAT(RecordedPolls(),
+    EXPECT_THAT(host.input.polls,
                 ElementsAre(kVkF12, kVkRightButton, kVkLeftButton, kVkRightButton, kVkW, kVkS, kVkA,
                             kVkD, kVkLeftButton, kVkShift, kVkControl));
 }

@@ -8,14 +8,16 @@
 #include <vector>
 
 #include "bridge/GameVersion101.h"
+#include "bridge/HostAddresses.h"
 #include "bridge/IGame.h"
 #include "bridge/InvokeNative.h"
 #include "host/SimHost.h"
+#include "tests/support/TestHost.h"
 
 class WorldFixture : public testing::Test {
-  protected:
+protected:
     WorldFixture() {
-        g_hostBaseDelta = 0;
+        g_hostBaseDelta = host.moduleBase() - host101::kPreferredBase;
         g_game = &g_gameVersion101;
     }
     ~WorldFixture() override { g_game = nullptr; }
@@ -41,7 +43,8 @@ class WorldFixture : public testing::Test {
     static int32_t Int(NativeWord word) { return native_word::ToInt(word); }
     static bool Bool(NativeWord word) { return native_word::ToBool(word); }
 
-    host::SimHost host;
+    TestHost testHost;
+    host::SimHost& host = testHost.sim();
     host::World& world = host.world;
     bool expectViolations = false;
 };

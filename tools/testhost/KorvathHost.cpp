@@ -102,6 +102,11 @@ KorvathHost::KorvathHost(const host::HostOptions& options) {
     exceptionHandler_ = AddVectoredExceptionHandler(1, CaptureDebugOutput);
 }
 
+bool KorvathHost::RouteOwnKeyState() {
+    return PatchImport(GetModuleHandleW(nullptr), "user32.dll", "GetAsyncKeyState",
+                       reinterpret_cast<const void*>(&HostKeyState));
+}
+
 KorvathHost::~KorvathHost() {
     if (IsLoaded()) Unload();
     if (exceptionHandler_) RemoveVectoredExceptionHandler(exceptionHandler_);

@@ -39,6 +39,10 @@ public:
 
     host::SimHost& sim() { return *sim_; }
 
+    // Feeds this executable's own imported GetAsyncKeyState from the host's input, for plug-in
+    // code linked straight into it (the unit suites).
+    bool RouteOwnKeyState();
+
     // Loads the library from where it lies (its log goes beside it) and replaces its imported
     // GetAsyncKeyState with the host's input, and its Sleep with one that counts the calls.
     bool Load(const std::filesystem::path& library, std::string* error = nullptr);

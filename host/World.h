@@ -90,7 +90,7 @@ struct DrawItem {
 };
 
 class World {
-  public:
+public:
     explicit World(Input& input);
     void RegisterNatives(NativeRegistry& natives);
     // Starts a frame: clears the draw list and the pending text settings, lets the texture
@@ -133,7 +133,7 @@ class World {
     std::vector<std::string> sounds;  // every front-end sound played
     TextStyle pendingStyle;           // settings for the next text
 
-  private:
+private:
     int32_t NewHandle() { return nextHandle_++; }
     // One group of natives each, registered by area.
     void RegisterPropNatives(NativeRegistry& natives);

@@ -16,9 +16,7 @@ DrawItem NewItem(DrawItem::Kind kind) {
     return item;
 }
 
-bool IsDictionary(const char* name) {
-    return std::strcmp(name, World::kTextureDictionary) == 0;
-}
+bool IsDictionary(const char* name) { return std::strcmp(name, World::kTextureDictionary) == 0; }
 
 }  // namespace
 

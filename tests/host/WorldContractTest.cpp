@@ -69,7 +69,7 @@ const Signature kContract[] = {
 };
 
 class WorldContractTest : public WorldFixture, public testing::WithParamInterface<Signature> {
-  protected:
+protected:
     // A record filled with `count` words that suit the signature's kinds.
     NativeCallContext Record(const std::string& kinds, size_t count) {
         NativeCallContext context{};
@@ -77,29 +77,19 @@ class WorldContractTest : public WorldFixture, public testing::WithParamInterfac
         context.argCount = static_cast<uint32_t>(count);
         for (size_t i = 0; i < count && i < kinds.size(); ++i) {
             switch (kinds[i]) {
-                case 'f':
-                    context.argWords[i] = native_word::FromFloat(1.0f);
-                    break;
-                case 'b':
-                    context.argWords[i] = native_word::FromBool(true);
-                    break;
-                case 's':
-                    context.argWords[i] = native_word::FromPointer("network");
-                    break;
+                case 'f': context.argWords[i] = native_word::FromFloat(1.0f); break;
+                case 'b': context.argWords[i] = native_word::FromBool(true); break;
+                case 's': context.argWords[i] = native_word::FromPointer("network"); break;
                 case 'I':
                 case 'F':
-                case 'H':
-                    context.argWords[i] = native_word::FromPointer(&slots_[i]);
-                    break;
-                default:
-                    context.argWords[i] = native_word::FromInt(1);
-                    break;
+                case 'H': context.argWords[i] = native_word::FromPointer(&slots_[i]); break;
+                default: context.argWords[i] = native_word::FromInt(1); break;
             }
         }
         return context;
     }
 
-  private:
+private:
     int32_t slots_[NativeCallContext::kMaxArgs] = {};
 };
 
@@ -204,7 +194,7 @@ const OutCase kOutCases[] = {
 };
 
 class WorldOutValueTest : public WorldFixture, public testing::WithParamInterface<OutCase> {
-  protected:
+protected:
     WorldOutValueTest() {
         host.input.mouseDx = 3;
         host.input.mouseDy = 4;
@@ -241,7 +231,7 @@ class WorldOutValueTest : public WorldFixture, public testing::WithParamInterfac
         return untouched;
     }
 
-  private:
+private:
     int32_t prop_ = 0, camera_ = 0;
 };
 

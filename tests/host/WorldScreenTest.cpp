@@ -10,7 +10,7 @@ namespace {
 using Kind = host::DrawItem::Kind;
 
 class WorldScreenTest : public WorldFixture {
-  protected:
+protected:
     bool Loaded(const char* dictionary = "network") {
         return Bool(InvokeNative("HAS_STREAMED_TXD_LOADED", dictionary));
     }

@@ -130,21 +130,23 @@ void NativeRegistry::Check(const Entry& entry, const NativeCallContext& context,
     for (size_t i = 0; i < entry.signature.size(); ++i) {
         auto kind = static_cast<ArgKind>(entry.signature[i]);
         NativeWord word = context.argWords[i];
-        std::string where = "word " + std::to_string(i);
-        if (kind == ArgKind::Bool && word != 0 && word != 1) breach(where + " is no boolean");
-        if ((kind == ArgKind::Text || IsOut(kind)) && word == 0) breach(where + " is null");
+        const char* fault = nullptr;
+        if (kind == ArgKind::Bool && word != 0 && word != 1) fault = " is no boolean";
+        if ((kind == ArgKind::Text || IsOut(kind)) && word == 0) fault = " is null";
         if (kind == ArgKind::Float && !std::isfinite(native_word::ToFloat(word))) {
-            breach(where + " is not a finite float");
+            fault = " is not a finite float";
         }
+        if (fault) breach("word " + std::to_string(i) + fault);
     }
 }
 
 void NativeRegistry::Dispatch(int index, NativeCallContext* context) {
     const Entry& entry = entries_[index];
-    NativeCallRecord record{frame, entry.name, true, {}, {}, {}};
+    NativeCallRecord record{frame, recording ? entry.name : std::string(), true, {}, {}, {}};
     Check(entry, *context, record);
+    // Decoded only for the record: a host that does not record skips the copies.
     bool wellFormed = context->argCount == entry.signature.size();
-    if (wellFormed) {
+    if (recording && wellFormed) {
         for (size_t i = 0; i < entry.signature.size(); ++i) {
             auto kind = static_cast<ArgKind>(entry.signature[i]);
             NativeWord word = context->argWords[i];

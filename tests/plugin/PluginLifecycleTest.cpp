@@ -217,6 +217,21 @@ TEST_F(PluginLifecycleTest, LoadingAgainStartsFreshAndTruncatesTheLog) {
     EXPECT_EQ(host.released.size(), 2u);
 }
 
+TEST_F(PluginLifecycleTest, WithoutALogFileTheDebuggerOutputStillGetsEveryLine) {
+    // A folder where the log file would go: opening it fails even for a superuser.
+    std::filesystem::create_directory(dir.path / "Tessal.log");
+    Load();
+    host.SetState(1);
+    ASSERT_TRUE(WaitForLine("Script_NextThreadId 100"));
+    Unload();
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path / "Tessal.log"));
+    std::vector<std::string> debugger = host.DebuggerLines();
+    ASSERT_EQ(debugger.size(), 10u);
+    EXPECT_EQ(debugger.front(), "INFO: Korvath Tessal 0.3.0- Unsanctioned - Initialized\n");
+    EXPECT_EQ(debugger[4], "INFO: [Brindlecast] Thread started\n");
+    EXPECT_EQ(debugger.back(), "INFO: Tessal - Shutdown\n");
+}
+
 class RelocatedHostTest : public PluginLifecycleTest {
 protected:
     RelocatedHostTest() : PluginLifecycleTest(Relocated()) {}

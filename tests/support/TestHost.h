@@ -6,6 +6,11 @@
 #include "host/SimHost.h"
 
 #if defined(_WIN32)
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tools/testhost/HostImage.h"
 #include "tools/testhost/KorvathHost.h"
 #endif
 
@@ -13,12 +18,20 @@ class TestHost {
 public:
 #if defined(_WIN32)
     static constexpr bool kCanRelocate = false;
-    explicit TestHost(const host::HostOptions& options = {}) : korvath_(options) {
+    explicit TestHost(const host::HostOptions& options = {})
+        : korvath_((RequireImageCoverage(), options)) {
         korvath_.RouteOwnKeyState();
     }
     host::SimHost& sim() { return korvath_.sim(); }
 
 private:
+    // Stubs written outside the image's zero-filled area would land on this executable's code.
+    static void RequireImageCoverage() {
+        static const std::string problem = testhost::CheckImageCoversFixedAddresses();
+        if (problem.empty()) return;
+        std::fprintf(stderr, "this test executable is no host image: %s\n", problem.c_str());
+        std::abort();
+    }
     testhost::KorvathHost korvath_;
 #else
     static constexpr bool kCanRelocate = true;

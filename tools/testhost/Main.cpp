@@ -1,11 +1,18 @@
-// korvath_testhost [PLUGIN]: plays a short game of build 1.0.1 for the plug-in library (by
-// default Tessal.dll beside this executable): the game starts, the player switches the editor
-// on, spawns three props and saves them, and the game unloads the library. The library runs
-// from a fresh folder "korvath-<image base>" in the current directory, which keeps its log and
-// "ObjectSave.bin" afterwards. Exits with 0 when the game went as it should.
+// korvath_testhost [--quit | --check-quit] [PLUGIN]: plays a short game of build 1.0.1 for the
+// plug-in library (by default Tessal.dll beside this executable): the game starts, the player
+// switches the editor on, spawns three props and saves them, and the game unloads the library.
+// The library runs from a fresh folder "korvath-<image base>" in the current directory, which
+// keeps its log and "ObjectSave.bin" afterwards. Exits with 0 when the game went as it should.
+//
+// With --quit the game ends its process with the library still loaded, as a player quitting
+// does: the library's shutdown then runs at process exit. --check-quit, run afterwards, reads
+// the log that this left.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tools/testhost/HostImage.h"
 #include "tools/testhost/KorvathHost.h"
@@ -19,16 +26,45 @@ int Fail(const std::string& why) {
     return 1;
 }
 
+fs::path GameFolder() {
+    char name[32];
+    std::snprintf(name, sizeof name, "korvath-%x", testhost::ImageBase());
+    return fs::absolute(name);
+}
+
+// The log of a game that quit with the library loaded: the shutdown ran to its last line.
+int CheckQuitLog() {
+    std::vector<std::string> lines;
+    {
+        FILE* log = std::fopen((GameFolder() / "Tessal.log").string().c_str(), "r");
+        if (!log) return Fail("the quit game left no log");
+        char line[600];
+        while (std::fgets(line, sizeof line, log)) {
+            lines.emplace_back(line, std::strcspn(line, "\r\n"));
+        }
+        std::fclose(log);
+    }
+    for (const std::string& line : lines) std::printf("  %s\n", line.c_str());
+    bool attached = false;
+    for (const std::string& line : lines) attached |= line == "[INFO] [Brindlecast] Thread started";
+    size_t n = lines.size();
+    bool shutDown = n >= 2 && lines[n - 2] == "[INFO] [Brindlecast] Thread Terminated" &&
+                    lines[n - 1] == "[INFO] Tessal - Shutdown";
+    return attached && shutDown ? 0 : Fail("the shutdown at process exit did not run to its end");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string coverage = testhost::CheckImageCoversFixedAddresses();
     if (!coverage.empty()) return Fail(coverage);
 
-    fs::path plugin = argc > 1 ? fs::path(argv[1]) : testhost::ExecutableDirectory() / "Tessal.dll";
-    char folderName[32];
-    std::snprintf(folderName, sizeof folderName, "korvath-%x", testhost::ImageBase());
-    fs::path folder = fs::absolute(folderName);
+    bool quit = argc > 1 && std::strcmp(argv[1], "--quit") == 0;
+    if (argc > 1 && std::strcmp(argv[1], "--check-quit") == 0) return CheckQuitLog();
+    int pluginArgument = quit ? 2 : 1;
+    fs::path plugin = argc > pluginArgument ? fs::path(argv[pluginArgument])
+                                            : testhost::ExecutableDirectory() / "Tessal.dll";
+    fs::path folder = GameFolder();
     std::error_code failure;
     fs::remove_all(folder, failure);
     fs::create_directories(folder);
@@ -51,6 +87,10 @@ int main(int argc, char** argv) {
 
     game.SwitchEditor();
     if (!game.WaitForMenu()) return Fail("the editor never drew its menu");
+    if (quit) {
+        std::fflush(stdout);
+        std::exit(0);  // the library stays loaded; a hang at process exit fails the test
+    }
     for (int spawn = 0; spawn < 3; ++spawn) game.ClickMenuRow(testhost::kRowSpawn);
     game.ClickMenuRow(testhost::kRowSave);
     game.RunFrames(1);  // the save happens at the next active tick

@@ -98,7 +98,8 @@ std::string Located(const fs::path& script, const ScriptError& error) {
 
 SandboxRun RunSandbox(const SandboxOptions& options) {
     SandboxRun run;
-    std::optional<std::string> text = ReadText(options.script);
+    std::optional<std::string> text =
+        options.script.empty() ? std::string() : ReadText(options.script);
     if (!text) {
         run.errors.push_back("cannot read the play script " + options.script.string());
         return run;
@@ -154,6 +155,8 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
             player.afterFrame = [&] { watch.Check(); };
             if (std::optional<ScriptError> failure = player.Play(script.steps)) {
                 run.errors.push_back(Located(options.script, *failure));
+            } else if (options.session) {
+                options.session(host, player);
             }
             dlclose(library);
             watch.Check();

@@ -2,21 +2,28 @@
 // One sandbox run: the plug-in loaded into a simulated host, a play script played, the plug-in
 // unloaded, and the log, the save file and the trace left in an output folder.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/SimHost.h"
 #include "tools/sandbox/Account.h"
+#include "tools/sandbox/Play.h"
 
 namespace sandbox {
 
 struct SandboxOptions {
-    std::filesystem::path script;
+    std::filesystem::path script;  // empty: no script, only the session plays
     std::filesystem::path outDir;
     std::filesystem::path plugin;
     std::vector<std::string> lack;                  // natives the host has no handler for
     std::optional<std::filesystem::path> seedSave;  // becomes "ObjectSave.bin" before the play
     bool echoDebugOutput = false;                   // the plug-in's debugger lines to stderr
+    // Runs after the script has played to its end, before the plug-in is unloaded, on the same
+    // host: an interactive session. It runs its frames through `player.afterFrame` after each
+    // host frame, so its changes of the save file are noticed as a script's are.
+    std::function<void(host::SimHost& host, Player& player)> session;
 };
 
 struct SandboxRun {

@@ -1,10 +1,13 @@
-// sandbox: plays a play script with the plug-in loaded into the simulated host.
+// sandbox: plays a play script with the plug-in loaded into the simulated host, and with
+// --window lets one go on playing it by hand.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "tools/sandbox/Sandbox.h"
+#include "tools/sandbox/window/Window.h"
 
 namespace fs = std::filesystem;
 
@@ -29,14 +32,16 @@ std::string Shown(const fs::path& path) {
 int main(int argc, char** argv) {
     CLI::App app{
         "Plays a play script with the Tessal plug-in loaded into the simulated host.\n"
-        "Writes Tessal.log, ObjectSave.bin and trace.jsonl into the output folder."};
+        "Writes Tessal.log, ObjectSave.bin and trace.jsonl into the output folder.\n"
+        "With --window the play goes on in a window, by keyboard and mouse, until it is closed."};
     sandbox::SandboxOptions options;
     std::string out;
     std::string seed;
-    app.add_option("script", options.script, "the play script")
-        ->required()
+    bool window = false;
+    app.add_option("script", options.script, "the play script (optional with --window)")
         ->check(CLI::ExistingFile);
-    app.add_option("-o,--out", out, "output folder (default: out/<script name>)");
+    app.add_flag("-w,--window", window, "after the script, play on in a window");
+    app.add_option("-o,--out", out, "output folder (default: out/<script name> or out/window)");
     app.add_option("-p,--plugin", options.plugin, "the plug-in to load")
         ->default_str(Shown(BuiltPlugin()));
     app.add_option("--lack", options.lack, "a native the host has no handler for (repeatable)");
@@ -44,14 +49,26 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingFile);
     app.add_flag("--echo-log", options.echoDebugOutput, "copy the plug-in's log lines to stderr");
     CLI11_PARSE(app, argc, argv);
+    if (options.script.empty() && !window) {
+        std::cerr << "sandbox: a play script is needed (or --window)\n" << app.help();
+        return 2;
+    }
 
     if (options.plugin.empty()) options.plugin = BuiltPlugin();
-    options.outDir = out.empty() ? fs::path("out") / options.script.stem() : fs::path(out);
+    fs::path name = options.script.empty() ? fs::path("window") : options.script.stem();
+    options.outDir = out.empty() ? fs::path("out") / name : fs::path(out);
     if (!seed.empty()) options.seedSave = seed;
+    std::optional<std::string> windowFailure;
+    if (window) {
+        options.session = [&](host::SimHost& host, sandbox::Player& player) {
+            windowFailure = sandbox::window::RunWindow(host, player);
+        };
+    }
 
     sandbox::SandboxRun run = sandbox::RunSandbox(options);
     for (const std::string& line : run.account) std::cout << line << '\n';
     for (const std::string& error : run.errors) std::cerr << "sandbox: " << error << '\n';
+    if (windowFailure) std::cerr << "sandbox: " << *windowFailure << '\n';
     if (!run.played) return 2;
 
     std::cout << "\nwrote into " << Shown(options.outDir) << ":\n"
@@ -63,5 +80,5 @@ int main(int argc, char** argv) {
     } else {
         std::cout << "  (no " << sandbox::kSaveName << ": nothing was saved)\n";
     }
-    return run.errors.empty() ? 0 : 1;
+    return run.errors.empty() && !windowFailure ? 0 : 1;
 }

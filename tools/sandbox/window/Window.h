@@ -1,0 +1,26 @@
+#pragma once
+// The sandbox's window: the simulated host played frame by frame from the keyboard and mouse,
+// its world and the editor's HUD drawn after each frame.
+#include <optional>
+#include <string>
+
+#include "host/SimHost.h"
+#include "tools/sandbox/Play.h"
+#include "tools/sandbox/window/Renderer.h"
+
+namespace sandbox::window {
+
+struct WindowOptions {
+    int width = 1280, height = 720;
+    // The host is frame-driven; this is how many of its frames a second the window runs.
+    int framesPerSecond = 30;
+    const char* font = kSystemFont;
+};
+
+// Runs until the window is closed or Escape is pressed. Attaches the editor thread first when
+// nothing has (a session without a script). Every frame goes through `player.afterFrame`.
+// On failure (no display, no renderer), why; the host is then left as it was.
+std::optional<std::string> RunWindow(host::SimHost& host, Player& player,
+                                     const WindowOptions& options = {});
+
+}  // namespace sandbox::window

@@ -1,0 +1,179 @@
+// The window's keyboard and mouse as the host's input: the editor's keys by virtual-key code,
+// the press bit once per press, quick clicks, the cursor in screen units, motion and wheel.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+#include "host/Input.h"
+#include "tools/sandbox/window/InputMap.h"
+
+namespace {
+
+using sandbox::window::DeviceState;
+using sandbox::window::InputMap;
+
+constexpr int16_t kDownAndPressed = static_cast<int16_t>(0x8001);
+constexpr int16_t kDown = static_cast<int16_t>(0x8000);
+constexpr int16_t kPressedOnly = 0x0001;
+
+// The devices as SDL would report them, built up by hand.
+struct Devices {
+    std::array<Uint8, SDL_NUM_SCANCODES> keyboard{};
+    Uint32 buttons = 0;
+    int x = 640, y = 360;
+
+    DeviceState State() const {
+        DeviceState state;
+        state.keyboard = keyboard.data();
+        state.keyboardSize = static_cast<int>(keyboard.size());
+        state.mouseButtons = buttons;
+        state.mouseX = x;
+        state.mouseY = y;
+        state.width = 1280;
+        state.height = 720;
+        return state;
+    }
+};
+
+SDL_Event KeyDown(SDL_Scancode scancode, bool repeat = false) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.scancode = scancode;
+    event.key.repeat = repeat ? 1 : 0;
+    return event;
+}
+
+SDL_Event ButtonDown(Uint8 button) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.button = button;
+    return event;
+}
+
+SDL_Event Motion(int dx, int dy) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.xrel = dx;
+    event.motion.yrel = dy;
+    return event;
+}
+
+SDL_Event WheelBy(int amount) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = amount;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    return event;
+}
+
+// Every key the editor polls, and where it comes from.
+struct KeyCase {
+    const char* name;
+    SDL_Scancode scancode;  // SDL_SCANCODE_UNKNOWN for a mouse button
+    Uint8 button;
+    int virtualKey;
+};
+constexpr KeyCase kKeyCases[] = {
+    {"F12", SDL_SCANCODE_F12, 0, 0x7B},
+    {"left button", SDL_SCANCODE_UNKNOWN, SDL_BUTTON_LEFT, 0x01},
+    {"right button", SDL_SCANCODE_UNKNOWN, SDL_BUTTON_RIGHT, 0x02},
+    {"left shift", SDL_SCANCODE_LSHIFT, 0, 0x10},
+    {"right shift", SDL_SCANCODE_RSHIFT, 0, 0x10},
+    {"left ctrl", SDL_SCANCODE_LCTRL, 0, 0x11},
+    {"right ctrl", SDL_SCANCODE_RCTRL, 0, 0x11},
+    {"W", SDL_SCANCODE_W, 0, 0x57},
+    {"A", SDL_SCANCODE_A, 0, 0x41},
+    {"S", SDL_SCANCODE_S, 0, 0x53},
+    {"D", SDL_SCANCODE_D, 0, 0x44},
+};
+constexpr int kPolledKeys[] = {0x7B, 0x01, 0x02, 0x10, 0x11, 0x57, 0x41, 0x53, 0x44};
+
+TEST(WindowInput, EachDeviceKeyReachesItsVirtualKeyAndNoOther) {
+    for (const KeyCase& key : kKeyCases) {
+        SCOPED_TRACE(key.name);
+        host::Input input;
+        InputMap map;
+        Devices devices;
+        if (key.button) {
+            devices.buttons = SDL_BUTTON(key.button);
+            map.OnEvent(ButtonDown(key.button));
+        } else {
+            devices.keyboard[key.scancode] = 1;
+            map.OnEvent(KeyDown(key.scancode));
+        }
+        map.Apply(devices.State(), input);
+        for (int polled : kPolledKeys) {
+            EXPECT_EQ(input.PollKey(polled), polled == key.virtualKey ? kDownAndPressed : 0)
+                << "virtual key 0x" << std::hex << polled;
+        }
+    }
+}
+
+TEST(WindowInput, AHeldKeyIsPressedOnceAndAQuickClickStillCounts) {
+    host::Input input;
+    InputMap map;
+    Devices devices;
+
+    // F12 goes down and is held over two frames; SDL's key repeat is no new press.
+    devices.keyboard[SDL_SCANCODE_F12] = 1;
+    map.OnEvent(KeyDown(SDL_SCANCODE_F12));
+    map.Apply(devices.State(), input);
+    EXPECT_EQ(input.PollKey(0x7B), kDownAndPressed);
+    map.OnEvent(KeyDown(SDL_SCANCODE_F12, /*repeat=*/true));
+    map.Apply(devices.State(), input);
+    EXPECT_EQ(input.PollKey(0x7B), kDown);
+
+    // Released, then pressed and released again between two frames.
+    devices.keyboard[SDL_SCANCODE_F12] = 0;
+    map.Apply(devices.State(), input);
+    EXPECT_EQ(input.PollKey(0x7B), 0);
+    map.OnEvent(KeyDown(SDL_SCANCODE_F12));
+    map.Apply(devices.State(), input);
+    EXPECT_EQ(input.PollKey(0x7B), kPressedOnly);
+    EXPECT_FALSE(input.IsKeyDown(0x7B));
+
+    // A click that is over before the frame: the menu's click test sees it.
+    map.OnEvent(ButtonDown(SDL_BUTTON_LEFT));
+    map.Apply(devices.State(), input);
+    EXPECT_EQ(input.PollKey(0x01), kPressedOnly);
+
+    // Held, let go and pressed again within one frame: a new press of a key still down.
+    devices.buttons = SDL_BUTTON(SDL_BUTTON_LEFT);
+    map.OnEvent(ButtonDown(SDL_BUTTON_LEFT));
+    map.Apply(devices.State(), input);
+    EXPECT_EQ(input.PollKey(0x01), kDownAndPressed);
+    map.OnEvent(ButtonDown(SDL_BUTTON_LEFT));
+    map.Apply(devices.State(), input);
+    EXPECT_EQ(input.PollKey(0x01), kDownAndPressed);
+}
+
+TEST(WindowInput, CursorIsInScreenUnitsAndMotionAndWheelLastOneFrame) {
+    host::Input input;
+    InputMap map;
+    Devices devices;
+    devices.x = 320;
+    devices.y = 540;
+    map.OnEvent(Motion(3, -2));
+    map.OnEvent(Motion(4, -1));
+    map.OnEvent(WheelBy(1));
+    map.OnEvent(WheelBy(1));
+    map.Apply(devices.State(), input);
+    EXPECT_FLOAT_EQ(input.cursorX, 0.25f);
+    EXPECT_FLOAT_EQ(input.cursorY, 0.75f);
+    EXPECT_EQ(input.mouseDx, 7);
+    EXPECT_EQ(input.mouseDy, -3);
+    EXPECT_EQ(input.wheel, 2);
+
+    // The next frame brings no motion of its own; a cursor outside the window stays on screen.
+    devices.x = -40;
+    devices.y = 900;
+    map.Apply(devices.State(), input);
+    EXPECT_EQ(input.mouseDx, 0);
+    EXPECT_EQ(input.mouseDy, 0);
+    EXPECT_EQ(input.wheel, 0);
+    EXPECT_FLOAT_EQ(input.cursorX, 0.0f);
+    EXPECT_FLOAT_EQ(input.cursorY, 1.0f);
+}
+
+}  // namespace

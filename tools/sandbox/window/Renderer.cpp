@@ -178,8 +178,12 @@ void Renderer::DrawMap(const host::World& world, const MapView& view, const SDL_
     GridLines(renderer_, to, kGridFineStep, kGridFine);
     GridLines(renderer_, to, kGridCoarseStep, kGridCoarse);
 
-    const host::Vec3& player = world.player.position;
-    Square(renderer_, to(player.x, player.y), kMarkerPixels * 1.5f, kPlayer);
+    // The player hollow, so it is not taken for a prop.
+    SDL_FPoint player = to(world.player.position.x, world.player.position.y);
+    float side = kMarkerPixels * 2.0f;
+    SDL_FRect outline{player.x - side / 2, player.y - side / 2, side, side};
+    SetColour(renderer_, kPlayer);
+    SDL_RenderDrawRectF(renderer_, &outline);
 
     for (const auto& [handle, prop] : world.props) {
         SDL_FPoint at = to(prop.position.x, prop.position.y);

@@ -13,11 +13,12 @@
 #include "bridge/GameVersion101.h"
 #include "bridge/NativeThread.h"
 #include "editor/CustomThread.h"
+#include "editor/KeyCodes.h"
 #include "host/SimHost.h"
 
 namespace {
 
-constexpr int kF12 = 0x7B;
+constexpr int kF12 = editor::keys::kF12;
 constexpr int kTextureFrameLimit = 100;
 
 // The editor attached in its slot, switched on, and past the frames that stream the cursor

@@ -12,13 +12,13 @@ GameVersion101 g_gameVersion101;
 namespace {
 
 template <typename T>
-T& HostCell(uint32_t hostAddress) {
-    return *static_cast<T*>(platform::HostMemory(hostAddress + g_hostBaseDelta));
+T& HostCell(const host101::FixedAddress& cell) {
+    return *static_cast<T*>(platform::HostMemory(cell.address + g_hostBaseDelta));
 }
 
 template <typename Routine>
-Routine HostRoutine(uint32_t hostAddress) {
-    return reinterpret_cast<Routine>(platform::HostMemory(hostAddress + g_hostBaseDelta));
+Routine HostRoutine(const host101::FixedAddress& routine) {
+    return reinterpret_cast<Routine>(platform::HostMemory(routine.address + g_hostBaseDelta));
 }
 
 }  // namespace

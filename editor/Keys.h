@@ -3,19 +3,10 @@
 // the poll, bit 0 pressed since the previous poll of the same key).
 #include <cstdint>
 
+#include "editor/KeyCodes.h"
 #include "platform/Platform.h"
 
 namespace editor::keys {
-
-inline constexpr int kLeftButton = 0x01;
-inline constexpr int kRightButton = 0x02;
-inline constexpr int kShift = 0x10;
-inline constexpr int kControl = 0x11;
-inline constexpr int kA = 0x41;
-inline constexpr int kD = 0x44;
-inline constexpr int kS = 0x53;
-inline constexpr int kW = 0x57;
-inline constexpr int kF12 = 0x7B;
 
 // Down now or any of bits 0 to 3: a press since the previous poll counts as held too.
 inline constexpr int32_t kHeldMask = 0x8000F;

@@ -6,56 +6,13 @@
 #include "editor/CustomThread.h"
 #include "editor/Keys.h"
 
+using namespace editor::hud;
+
 namespace {
-
-constexpr float kTextScale = 0.2f;
-// The cursor point sits this far from the host's mouse position.
-constexpr float kCursorShiftX = 0.010625f;
-constexpr float kCursorShiftY = 0.01275f;
-
-constexpr float kCounterLabelX = 0.1f;
-constexpr float kCounterNumberX = 0.3f;
-constexpr float kCounterY = 0.1f;
-
-constexpr float kFirstRowCentreY = 0.025f;
-constexpr float kRowStep = 0.05f;
-constexpr float kRowCentreX = 0.95f;
-constexpr float kRowWidth = 0.1f;
-constexpr float kRowHeight = 0.05f;
-constexpr float kTextRaise = 0.0125f;  // texts sit this far above the row centre
-constexpr float kObjectNumberX = 0.98f;
-
-// Hit boxes are the middle half of a row box, all bounds strict; the right bound is the float
-// just below 0.975.
-constexpr float kHitLeft = 0.925f;
-constexpr float kHitRight = 0.97499996f;
-constexpr float kHitHalfHeight = 0.0125f;
-
-constexpr float kClickedLabelX = 0.5f;
-constexpr float kClickedLabelY = 0.5f;
-constexpr const char* kRotateLabel = "ROTATE";
-
-// The cursor sprite's top-left corner is the cursor point.
-constexpr float kCursorSize = 0.025f;
-constexpr float kCursorHalf = 0.0125f;
-
-struct Colour {
-    int32_t red, green, blue;
-};
-constexpr Colour kRowColour = {0, 0, 0};
-constexpr Colour kLockXColour = {100, 20, 20};
-constexpr Colour kLockYColour = {20, 100, 20};
-constexpr Colour kLockZColour = {20, 20, 100};
-constexpr Colour kSnapColour = {100, 20, 100};
 
 void DrawRowBox(float centreY, Colour colour) {
     cmd::DrawRect(kRowCentreX, centreY, kRowWidth, kRowHeight, colour.red, colour.green,
                   colour.blue);
-}
-
-bool InHitBox(float centreY, float cursorX, float cursorY) {
-    return kHitLeft < cursorX && cursorX < kHitRight && centreY - kHitHalfHeight < cursorY &&
-           cursorY < centreY + kHitHalfHeight;
 }
 
 }  // namespace
@@ -93,17 +50,15 @@ void CustomThread::DrawHud() {
 
 void CustomThread::DrawCounter() {
     cmd::SetTextScale(kTextScale, kTextScale);
-    cmd::DisplayTextWithLiteralString(kCounterLabelX, kCounterY, "Total:");
+    cmd::DisplayTextWithLiteralString(kCounterLabelX, kCounterY, kCounterLabel);
     cmd::SetTextScale(kTextScale, kTextScale);
     cmd::DisplayTextWithNumber(kCounterNumberX, kCounterY, lastIndex + 1);
 }
 
 void CustomThread::DrawMenuRow(int row, float centreY, float cursorX, float cursorY) {
     DrawRowBox(centreY, kRowColour);
-    if (row == editor::kRowLockX && lockX) DrawRowBox(centreY, kLockXColour);
-    if (row == editor::kRowLockY && lockY) DrawRowBox(centreY, kLockYColour);
-    if (row == editor::kRowLockZ && lockZ) DrawRowBox(centreY, kLockZColour);
-    if (row == editor::kRowSnap && snap) DrawRowBox(centreY, kSnapColour);
+    const bool toggles[kToggleRowCount] = {lockX, lockY, lockZ, snap};
+    if (row < kToggleRowCount && toggles[row]) DrawRowBox(centreY, kHighlightColours[row]);
 
     float textY = centreY - kTextRaise;
     if (row == editor::kRowObject) {
@@ -112,7 +67,7 @@ void CustomThread::DrawMenuRow(int row, float centreY, float cursorX, float curs
     }
 
     const char* label = menuLabels[row];
-    if (row == editor::kRowMode && !moveMode) label = kRotateLabel;
+    if (row == editor::kRowMode && !moveMode) label = editor::kRotateLabel;
     cmd::SetTextDropshadow();
     InvokeNative("SET_TEXT_CENTRE", true);
     cmd::SetTextScale(kTextScale, kTextScale);

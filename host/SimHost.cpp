@@ -1,8 +1,8 @@
 #include "host/SimHost.h"
 
 #include <cstdio>
+#include <cstring>
 
-#include "bridge/HostAddresses.h"
 #include "bridge/SharedCell.h"
 
 namespace host {
@@ -11,28 +11,35 @@ namespace {
 std::atomic<SimHost*> g_current{nullptr};
 }
 
-namespace {
-ScriptCellMap MapOf(ScriptCells& cells) {
-    return {&cells.activeThread, &cells.threadTable, &cells.nextThreadId,
-            &cells.threadCount,  &cells.state,       &cells.floatA,
-            &cells.floatB,       &cells.valueA,      &cells.valueB};
-}
-}  // namespace
+NativeHandler HOST_CDECL NativeLookupRoutine(uint32_t nativeHash);
+uint32_t HOST_CDECL StringHashRoutine(const char* text);
+uint32_t HOST_THISCALL ThreadUpdateRoutine(GameTypes::scrThread* thread, uint32_t value);
+uint32_t HOST_THISCALL ThreadReleaseRoutine(GameTypes::scrThread* thread);
 
-SimHost::SimHost(const HostOptions& options, const ScriptCellMap* cells)
-    : world(input), options_(options), cells_(cells ? *cells : MapOf(ownCells_)) {
-    *cells_.activeThread = nullptr;
-    *cells_.nextThreadId = options.nextThreadId;
-    *cells_.threadCount = options.threadCount;
-    *cells_.state = 0;
-    FillTable(options.slotCount, options.occupiedSlots);
-    for (uint32_t address : {host101::kActiveThread, host101::kThreadTable, host101::kNextThreadId,
-                             host101::kThreadCount, host101::kState, host101::kFloatA,
-                             host101::kFloatB, host101::kValueA, host101::kValueB,
-                             host101::kNativeLookupRoutine, host101::kStringHashRoutine,
-                             host101::kThreadUpdateRoutine, host101::kThreadReleaseRoutine}) {
-        accesses_[address] = 0;
+const void* RoutineFor(const host101::FixedAddress& routine) {
+    switch (routine.address) {
+        case host101::kNativeLookupRoutine.address:
+            return reinterpret_cast<const void*>(&NativeLookupRoutine);
+        case host101::kStringHashRoutine.address:
+            return reinterpret_cast<const void*>(&StringHashRoutine);
+        case host101::kThreadUpdateRoutine.address:
+            return reinterpret_cast<const void*>(&ThreadUpdateRoutine);
+        case host101::kThreadReleaseRoutine.address:
+            return reinterpret_cast<const void*>(&ThreadReleaseRoutine);
+        default: return nullptr;
     }
+}
+
+SimHost::SimHost(const HostOptions& options, CellPlacer placer) : world(input), options_(options) {
+    for (size_t i = 0; i < host101::kAll.size(); ++i) {
+        const host101::FixedAddress& fixed = host101::kAll[i];
+        if (fixed.isRoutine) continue;
+        cells_[i] = placer ? placer(fixed) : ownCells_[i].bytes;
+        std::memset(cells_[i], 0, fixed.width);
+    }
+    Cell<int32_t>(host101::kNextThreadId) = options.nextThreadId;
+    Cell<int32_t>(host101::kThreadCount) = options.threadCount;
+    FillTable(options.slotCount, options.occupiedSlots);
     world.RegisterNatives(natives);
     g_current.store(this);
 }
@@ -56,8 +63,8 @@ void SimHost::FillTable(int slotCount, int occupied) {
         slots_.push_back(thread.get());
         ownThreads_.push_back(std::move(thread));
     }
-    StoreShared(cells_.threadTable->array, slots_.data());
-    StoreShared(cells_.threadTable->count, static_cast<uint16_t>(slotCount));
+    StoreShared(ThreadTable().array, slots_.data());
+    StoreShared(ThreadTable().count, static_cast<uint16_t>(slotCount));
 }
 
 void SimHost::RebuildThreadTable() {
@@ -69,12 +76,12 @@ void SimHost::RebuildThreadTable() {
     for (auto& thread : old) ownThreads_.push_back(std::move(thread));
 }
 
-void SimHost::SetState(int32_t state) { StoreShared(*cells_.state, state); }
+void SimHost::SetState(int32_t state) { StoreShared(Cell<int32_t>(host101::kState), state); }
 
-int32_t SimHost::State() const { return LoadShared(*cells_.state); }
+int32_t SimHost::State() const { return LoadShared(Cell<int32_t>(host101::kState)); }
 
 GameTypes::scrThread* SimHost::SlotThread(int slot) const {
-    return LoadShared(cells_.threadTable->array[slot]);
+    return LoadShared(ThreadTable().array[slot]);
 }
 
 void SimHost::KillSlot(int slot) { CallKillSlot(SlotThread(slot)); }
@@ -83,7 +90,7 @@ void SimHost::RunFrame() {
     ++frame_;
     natives.frame = frame_;
     world.BeginFrame();
-    int count = LoadShared(cells_.threadTable->count);
+    int count = LoadShared(ThreadTable().count);
     for (int slot = 0; slot < count; ++slot) {
         GameTypes::scrThread* thread = SlotThread(slot);
         if (LoadShared(thread->threadId) == 0) continue;
@@ -93,9 +100,8 @@ void SimHost::RunFrame() {
     input.EndFrame();
 }
 
-uint64_t SimHost::Accesses(uint32_t hostAddress) const {
-    auto it = accesses_.find(hostAddress);
-    return it == accesses_.end() ? 0 : it->second.load();
+uint64_t SimHost::Accesses(const host101::FixedAddress& fixed) const {
+    return accesses_[host101::IndexOf(fixed.address)].load();
 }
 
 void SimHost::DebugOutput(const char* text) {
@@ -111,25 +117,11 @@ std::vector<std::string> SimHost::DebuggerLines() const {
 }
 
 void* SimHost::Memory(uint32_t liveAddress) {
-    uint32_t address = liveAddress - options_.moduleBase + host101::kPreferredBase;
-    auto counter = accesses_.find(address);
-    if (counter != accesses_.end()) ++counter->second;
-    switch (address) {
-        case host101::kActiveThread: return cells_.activeThread;
-        case host101::kThreadTable: return cells_.threadTable;
-        case host101::kNextThreadId: return cells_.nextThreadId;
-        case host101::kThreadCount: return cells_.threadCount;
-        case host101::kState: return cells_.state;
-        case host101::kFloatA: return cells_.floatA;
-        case host101::kFloatB: return cells_.floatB;
-        case host101::kValueA: return cells_.valueA;
-        case host101::kValueB: return cells_.valueB;
-        case host101::kNativeLookupRoutine: return reinterpret_cast<void*>(&NativeLookupRoutine);
-        case host101::kStringHashRoutine: return reinterpret_cast<void*>(&StringHashRoutine);
-        case host101::kThreadUpdateRoutine: return reinterpret_cast<void*>(&ThreadUpdateRoutine);
-        case host101::kThreadReleaseRoutine: return reinterpret_cast<void*>(&ThreadReleaseRoutine);
-        default: return nullptr;
-    }
+    size_t index = host101::IndexOf(liveAddress - options_.moduleBase + host101::kPreferredBase);
+    if (index == host101::kAll.size()) return nullptr;
+    ++accesses_[index];
+    const host101::FixedAddress& fixed = host101::kAll[index];
+    return fixed.isRoutine ? const_cast<void*>(RoutineFor(fixed)) : cells_[index];
 }
 
 NativeHandler HOST_CDECL NativeLookupRoutine(uint32_t nativeHash) {

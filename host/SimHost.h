@@ -1,6 +1,7 @@
 #pragma once
 // The simulated host game: build 1.0.1's script machinery at its addresses, its natives, the
 // input devices and a small world. Frames advance only when asked, so a run is deterministic.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "bridge/GameTypes.h"
+#include "bridge/HostAddresses.h"
 #include "host/HostThread.h"
 #include "host/Input.h"
 #include "host/NativeRegistry.h"
@@ -18,31 +20,9 @@
 
 namespace host {
 
-// The cells build 1.0.1 keeps at its fixed addresses.
-struct ScriptCells {
-    GameTypes::scrThread* activeThread = nullptr;
-    GameTypes::HostThreadTable threadTable = {nullptr, 0};
-    int32_t nextThreadId = 0;
-    int32_t threadCount = 0;
-    int32_t state = 0;
-    float floatA = 0.0f;
-    float floatB = 0.0f;
-    uint32_t valueA = 0;
-    uint32_t valueB = 0;
-};
-
-// Where each cell lives: inside the simulated host, or (in the win32 test host) at its address.
-struct ScriptCellMap {
-    GameTypes::scrThread** activeThread;
-    GameTypes::HostThreadTable* threadTable;
-    int32_t* nextThreadId;
-    int32_t* threadCount;
-    int32_t* state;
-    float* floatA;
-    float* floatB;
-    uint32_t* valueA;
-    uint32_t* valueB;
-};
+// Where a fixed cell of build 1.0.1 lives: the win32 test host puts each at its fixed address
+// in its own image.
+using CellPlacer = void* (*)(const host101::FixedAddress& cell);
 
 struct HostOptions {
     uint32_t moduleBase = 0x400000;  // where the host module is loaded
@@ -54,9 +34,9 @@ struct HostOptions {
 
 class SimHost {
 public:
-    // `cells`: where the script cells live (the win32 test host passes its fixed addresses);
-    // null keeps them inside this object. The new host becomes the current one.
-    explicit SimHost(const HostOptions& options = {}, const ScriptCellMap* cells = nullptr);
+    // `placer`: where the fixed cells live; null keeps them inside this object. Every cell
+    // starts at zero. The new host becomes the current one.
+    explicit SimHost(const HostOptions& options = {}, CellPlacer placer = nullptr);
     ~SimHost();
     SimHost(const SimHost&) = delete;
     SimHost& operator=(const SimHost&) = delete;
@@ -64,7 +44,14 @@ public:
     static SimHost* Current();
 
     // --- script machinery ---
-    const ScriptCellMap& cells() const { return cells_; }
+    // The fixed cell, wherever it lives, as the host's own code reads and writes it.
+    template <typename T>
+    T& Cell(const host101::FixedAddress& cell) const {
+        return *static_cast<T*>(cells_[host101::IndexOf(cell.address)]);
+    }
+    GameTypes::HostThreadTable& ThreadTable() const {
+        return Cell<GameTypes::HostThreadTable>(host101::kThreadTable);
+    }
     void SetState(int32_t state);
     int32_t State() const;
     GameTypes::scrThread* SlotThread(int slot) const;
@@ -76,7 +63,7 @@ public:
     void RebuildThreadTable();
     // How often the plug-in has reached the host cell or routine at this fixed address through
     // the native build's host port (the 32-bit image is reached directly and counts nothing).
-    uint64_t Accesses(uint32_t hostAddress) const;
+    uint64_t Accesses(const host101::FixedAddress& fixed) const;
 
     // The process's debugger output: every line the plug-in hands it, in order. Lines come from
     // any thread.
@@ -108,20 +95,23 @@ private:
     void FillTable(int slotCount, int occupied);
 
     HostOptions options_;
-    ScriptCells ownCells_;
-    ScriptCellMap cells_;
+    // Room for every fixed cell (wide enough for the native thread table's record), by its
+    // place in host101::kAll; and where each one lives. Routines have no cell.
+    struct alignas(16) CellBytes {
+        unsigned char bytes[16];
+    };
+    std::array<CellBytes, host101::kAll.size()> ownCells_{};
+    std::array<void*, host101::kAll.size()> cells_{};
     std::vector<std::unique_ptr<HostThread>> ownThreads_;
     std::vector<GameTypes::scrThread*> slots_;
-    std::map<uint32_t, std::atomic<uint64_t>> accesses_;
+    std::array<std::atomic<uint64_t>, host101::kAll.size()> accesses_{};
     mutable std::mutex debugMutex_;
     std::vector<std::string> debuggerLines_;
     uint64_t frame_ = 0;
 };
 
-// The host's routines at their addresses, with the host's calling conventions.
-NativeHandler HOST_CDECL NativeLookupRoutine(uint32_t nativeHash);
-uint32_t HOST_CDECL StringHashRoutine(const char* text);
-uint32_t HOST_THISCALL ThreadUpdateRoutine(GameTypes::scrThread* thread, uint32_t value);
-uint32_t HOST_THISCALL ThreadReleaseRoutine(GameTypes::scrThread* thread);
+// The simulated host's routine for a routine address of the table, with the host's calling
+// convention; null for a cell.
+const void* RoutineFor(const host101::FixedAddress& routine);
 
 }  // namespace host

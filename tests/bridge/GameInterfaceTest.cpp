@@ -5,6 +5,40 @@
 
 namespace {
 
+// Build 1.0.1's addresses, written out here on their own: the bridge and both hosts take them
+// from one table, so only this check notices an entry that moved.
+TEST(HostAddresses, AreBuild101s) {
+    struct Expected {
+        const char* name;
+        uint32_t address, width;
+        bool isRoutine;
+    };
+    const Expected expected[] = {
+        {"active thread", 0x1A20520, 4, false},
+        {"thread table", 0x1B9B030, 8, false},
+        {"next thread id", 0x1A2051C, 4, false},
+        {"script-thread count", 0x1A20514, 4, false},
+        {"state", 0x142DE38, 4, false},
+        {"float A", 0x10E7E78, 4, false},
+        {"float B", 0x142E350, 4, false},
+        {"value A", 0x19DDDD0, 4, false},
+        {"value B", 0x19D1BA0, 4, false},
+        {"native lookup routine", 0xA19FA0, 5, true},
+        {"string hash routine", 0xA1A070, 5, true},
+        {"thread update routine", 0xE2BCD0, 5, true},
+        {"thread release routine", 0xE2BD50, 5, true},
+    };
+    ASSERT_EQ(host101::kAll.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_STREQ(host101::kAll[i].name, expected[i].name);
+        EXPECT_EQ(host101::kAll[i].address, expected[i].address);
+        EXPECT_EQ(host101::kAll[i].width, expected[i].width);
+        EXPECT_EQ(host101::kAll[i].isRoutine, expected[i].isRoutine);
+    }
+    EXPECT_EQ(host101::kPreferredBase, 0x400000u);
+}
+
 // The same operations at the preferred base and with the host module loaded elsewhere.
 class GameInterfaceTest : public BridgeFixture, public testing::WithParamInterface<uint32_t> {
 protected:
@@ -25,29 +59,29 @@ protected:
 
 TEST_P(GameInterfaceTest, NextThreadIdReturnsLogsAndAdvancesTheCounter) {
     EXPECT_EQ(g_game->Script_NextThreadId(), 57);
-    EXPECT_EQ(*host.cells().nextThreadId, 58);
+    EXPECT_EQ(host.Cell<int32_t>(host101::kNextThreadId), 58);
     EXPECT_EQ(log.lines, std::vector<std::string>{"INFO: Script_NextThreadId 57"});
 }
 
 TEST_P(GameInterfaceTest, IncrementCountThenGetCount) {
     g_game->Script_IncrementCount();
     EXPECT_EQ(g_game->Script_GetCount(), 4);
-    EXPECT_EQ(*host.cells().threadCount, 4);
+    EXPECT_EQ(host.Cell<int32_t>(host101::kThreadCount), 4);
 }
 
 TEST_P(GameInterfaceTest, EveryOperationLandsOnItsCell) {
-    EXPECT_EQ(g_game->Script_GetThreadTable(), host.cells().threadTable);
+    EXPECT_EQ(g_game->Script_GetThreadTable(), &host.ThreadTable());
     GameTypes::scrThread* thread = host.SlotThread(3);
     g_game->Script_SetActiveThread(thread);
-    EXPECT_EQ(*host.cells().activeThread, thread);
+    EXPECT_EQ(host.Cell<GameTypes::scrThread*>(host101::kActiveThread), thread);
     EXPECT_EQ(g_game->Script_GetActiveThread(), thread);
 
     host.SetState(7);
     EXPECT_EQ(g_game->Game_GetState(), 7);
-    *host.cells().floatA = 1.5f;
-    *host.cells().floatB = -2.0f;
-    *host.cells().valueA = 11;
-    *host.cells().valueB = 12;
+    host.Cell<float>(host101::kFloatA) = 1.5f;
+    host.Cell<float>(host101::kFloatB) = -2.0f;
+    host.Cell<uint32_t>(host101::kValueA) = 11;
+    host.Cell<uint32_t>(host101::kValueB) = 12;
     EXPECT_EQ(g_game->Game_ReadFloatA(), 1.5f);
     EXPECT_EQ(g_game->Game_ReadFloatB(), -2.0f);
     EXPECT_EQ(g_game->Game_ReadValueA(), 11u);

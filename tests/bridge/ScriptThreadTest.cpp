@@ -45,7 +45,7 @@ protected:
 TEST_F(AttachTest, InsertsAtTheCountPlusTenKeepingTheDisplacedThread) {
     GameTypes::scrThread* own = host.SlotThread(15);
     AttachAt(1);
-    EXPECT_EQ(*host.cells().threadCount, 5);
+    EXPECT_EQ(host.Cell<int32_t>(host101::kThreadCount), 5);
     EXPECT_EQ(thread.slotIndex, 15);
     EXPECT_EQ(thread.displacedThread, own);
     EXPECT_EQ(host.SlotThread(15), &thread);
@@ -88,7 +88,7 @@ TEST_P(NoRoomTest, LeavesTheThreadOutAndLogsOnlyTheSearch) {
     AttachAt(1);
     EXPECT_FALSE(thread.IsAttached());
     EXPECT_EQ(thread.slotIndex, -1);
-    EXPECT_EQ(*host.cells().threadCount, 5);  // advanced all the same
+    EXPECT_EQ(host.Cell<int32_t>(host101::kThreadCount), 5);  // advanced all the same
     EXPECT_EQ(log.lines, (std::vector<std::string>{"INFO: [Brindlecast] Thread started",
                                                    "INFO: Script_GetCount(15)"}));
     for (int slot = 0; slot < host.SlotCount(); ++slot) {
@@ -135,7 +135,7 @@ TEST_F(AttachTest, StateDroppingAgainKeepsTheThreadInItsOneSlot) {
     for (int slot = 0; slot < host.SlotCount(); ++slot)
         slotsHeld += host.SlotThread(slot) == &thread;
     EXPECT_EQ(slotsHeld, 1);
-    EXPECT_EQ(*host.cells().threadCount, 5);
+    EXPECT_EQ(host.Cell<int32_t>(host101::kThreadCount), 5);
 }
 
 TEST_F(AttachTest, RebuiltTableGetsTheThreadAnew) {
@@ -150,11 +150,11 @@ TEST_F(AttachTest, RebuiltTableGetsTheThreadAnew) {
 TEST_F(AttachTest, RunMakesTheThreadActiveForItsTickOnly) {
     AttachAt(1);
     GameTypes::scrThread* before = host.SlotThread(0);
-    *host.cells().activeThread = before;
+    host.Cell<GameTypes::scrThread*>(host101::kActiveThread) = before;
     host.RunFrame();
     EXPECT_EQ(thread.ticks, 1);
     EXPECT_EQ(thread.activeDuringTick, &thread);
-    EXPECT_EQ(*host.cells().activeThread, before);
+    EXPECT_EQ(host.Cell<GameTypes::scrThread*>(host101::kActiveThread), before);
     EXPECT_EQ(host.updateCalls, 1);  // Update passes itself to the host's routine
 }
 
@@ -162,10 +162,10 @@ TEST_F(AttachTest, KilledThreadIsNeverTicked) {
     AttachAt(1);
     host.KillSlot(15);
     GameTypes::scrThread* before = host.SlotThread(0);
-    *host.cells().activeThread = before;
+    host.Cell<GameTypes::scrThread*>(host101::kActiveThread) = before;
     EXPECT_EQ(thread.Run(0), GameTypes::kStateKilled);
     EXPECT_EQ(thread.ticks, 0);
-    EXPECT_EQ(*host.cells().activeThread, before);
+    EXPECT_EQ(host.Cell<GameTypes::scrThread*>(host101::kActiveThread), before);
 }
 
 TEST_F(AttachTest, DetachGivesTheSlotBackAndReleasesTheDisplacedThread) {
@@ -205,7 +205,7 @@ TEST_F(AttachTest, DeletingAHookedThreadThroughSlotZeroWarnsFirst) {
               (std::vector<std::string>{
                   "WARN: [Brindlecast] Thread instance is being deleted while still hooked",
                   "INFO: [Brindlecast] Thread killed"}));
-    host.cells().threadTable->array[slot] = displaced;  // the destructor leaves the slot alone
+    host.ThreadTable().array[slot] = displaced;  // the destructor leaves the slot alone
 }
 
 }  // namespace

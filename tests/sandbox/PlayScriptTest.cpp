@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "editor/Menu.h"
 #include "tools/sandbox/PlayScript.h"
 
 namespace {
@@ -156,7 +157,7 @@ struct Layout {
         for (int i = 0; i < row; ++i) centre += 0.05f;
         return centre;
     }
-    static bool Hits(int row, ScreenPoint mouse) {
+    static bool Hits(int row, editor::hud::ScreenPoint mouse) {
         float x = mouse.x + 0.010625f, y = mouse.y + 0.01275f;
         float centre = RowCentre(row);
         return 0.925f < x && x < 0.97499996f && centre - 0.0125f < y && y < centre + 0.0125f;
@@ -164,13 +165,15 @@ struct Layout {
 };
 
 TEST(MenuClicks, AimAtTheirOwnRowAndNoOther) {
-    for (int row = 0; row < kMenuRowCount; ++row) {
-        ScreenPoint mouse = MenuRowMousePosition(row);
-        for (int other = 0; other < kMenuRowCount; ++other) {
+    const char* labels[] = {"X",     "Y",      "Z",      "SNAP", "MOVE", "SPAWN",
+                            "CLONE", "OBJECT", "DELETE", "LOAD", "SAVE", "CLEAR"};
+    for (int row = 0; row < 12; ++row) {
+        editor::hud::ScreenPoint mouse = editor::hud::AimAtRow(row);
+        for (int other = 0; other < 12; ++other) {
             EXPECT_EQ(Layout::Hits(other, mouse), other == row)
-                << "aiming at " << kMenuRows[row] << ", row " << kMenuRows[other];
+                << "aiming at " << labels[row] << ", row " << labels[other];
         }
-        EXPECT_EQ(MenuRowByName(kMenuRows[row]), row);
+        EXPECT_EQ(MenuRowByName(labels[row]), row);
     }
     EXPECT_EQ(MenuRowByName("rotate"), 4);
     EXPECT_EQ(MenuRowByName("SPAWNS"), -1);

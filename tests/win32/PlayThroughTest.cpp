@@ -80,11 +80,11 @@ TEST_F(PluginTest, APlayThroughPlacesThreePropsSavesThemAndGivesTheSlotBack) {
     ASSERT_TRUE(game().WaitForMenu()) << "the cursor texture never streamed in";
     for (int spawn = 0; spawn < 3; ++spawn) {
         // A different model each time tells the saved records apart.
-        if (spawn > 0) game().ClickMenuRow(testhost::kRowObject);
-        game().ClickMenuRow(testhost::kRowSpawn);
+        if (spawn > 0) game().ClickMenuRow(editor::kRowObject);
+        game().ClickMenuRow(editor::kRowSpawn);
         ASSERT_EQ(PlacedProps(sim().world).size(), static_cast<size_t>(spawn + 1));
     }
-    game().ClickMenuRow(testhost::kRowSave);
+    game().ClickMenuRow(editor::kRowSave);
     EXPECT_FALSE(std::filesystem::exists(gameDir / "ObjectSave.bin"))
         << "saved before the next tick";
     game().RunFrames(1);

@@ -47,13 +47,14 @@ TEST(TestHostImage, RoutineStubsReachTheHostWithItsCallingConventions) {
     ASSERT_EQ(testhost::CheckImageCoversFixedAddresses(), "");
     testhost::KorvathHost game;
     host::SimHost& sim = game.sim();
-    auto hash = reinterpret_cast<StringHashRoutine>(testhost::Live(host101::kStringHashRoutine));
-    auto lookup =
-        reinterpret_cast<NativeLookupRoutine>(testhost::Live(host101::kNativeLookupRoutine));
-    auto update =
-        reinterpret_cast<ThreadUpdateRoutine>(testhost::Live(host101::kThreadUpdateRoutine));
-    auto release =
-        reinterpret_cast<ThreadReleaseRoutine>(testhost::Live(host101::kThreadReleaseRoutine));
+    auto hash =
+        reinterpret_cast<StringHashRoutine>(testhost::Live(host101::kStringHashRoutine.address));
+    auto lookup = reinterpret_cast<NativeLookupRoutine>(
+        testhost::Live(host101::kNativeLookupRoutine.address));
+    auto update = reinterpret_cast<ThreadUpdateRoutine>(
+        testhost::Live(host101::kThreadUpdateRoutine.address));
+    auto release = reinterpret_cast<ThreadReleaseRoutine>(
+        testhost::Live(host101::kThreadReleaseRoutine.address));
 
     EXPECT_EQ(hash("Brindlecast"), host::HashString("Brindlecast"));
     EXPECT_NE(lookup(hash("CREATE_OBJECT")), nullptr);

@@ -1,5 +1,7 @@
 #include "tools/sandbox/Account.h"
 
+#include "editor/Menu.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -14,6 +16,8 @@
 namespace sandbox {
 
 namespace {
+
+using namespace editor::hud;
 
 constexpr size_t kRecordBytes = sizeof(editor::PlacementRecord);
 constexpr size_t kListLimit = 12;       // props listed at the end before "and n more"
@@ -115,17 +119,18 @@ PropState StateOf(const host::Prop& prop) {
 
 // The menu as the HUD drew it in one frame.
 struct MenuView {
-    bool toggles[4] = {};  // X, Y, Z, SNAP highlighted
-    std::string mode;      // row 4's label
-    int model = -1;        // the number beside OBJECT
+    bool toggles[kToggleRowCount] = {};  // X, Y, Z, SNAP highlighted
+    std::string mode;                    // row 4's label
+    int model = -1;                      // the number beside OBJECT
     bool operator==(const MenuView&) const = default;
 };
 
-constexpr const char* kToggleNames[4] = {"X lock", "Y lock", "Z lock", "SNAP"};
-constexpr int32_t kHighlights[4][3] = {{100, 20, 20}, {20, 100, 20}, {20, 20, 100}, {100, 20, 100}};
+constexpr const char* kToggleNames[kToggleRowCount] = {"X lock", "Y lock", "Z lock", "SNAP"};
 
-// The row whose label (drawn 0.0125 above the row's centre) or box lies at this height.
-int RowAt(float centreY) { return static_cast<int>(std::lround((centreY - 0.025f) / 0.05f)); }
+// The row whose box is centred at this height.
+int RowAt(float centreY) {
+    return static_cast<int>(std::lround((centreY - kFirstRowCentreY) / kRowStep));
+}
 
 // What the editor keeps changing over frames: a prop's (or the anchor's) position, a prop's
 // rotation, the camera's offset from its anchor.
@@ -332,7 +337,7 @@ private:
 
     void Text(const host::NativeCallRecord& call) {
         float x = FloatArg(call, 0), y = FloatArg(call, 1);
-        if (Near(x, 0.5f) && Near(y, 0.5f)) {
+        if (Near(x, kClickedLabelX) && Near(y, kClickedLabelY)) {
             std::string label = TextArg(call, 3);
             if (label == "CLONE") cloneClicked_ = true;
             Say("clicked " + label);
@@ -340,25 +345,26 @@ private:
                 out.insert(out.end(), told.begin(), told.end());
             });
             afterClick_.clear();
-        } else if (Near(x, 0.95f) && RowAt(y + 0.0125f) == 4) {
+        } else if (Near(x, kRowCentreX) && RowAt(y + kTextRaise) == editor::kRowMode) {
             menu_.mode = TextArg(call, 3);
         }
     }
 
     void Number(const host::NativeCallRecord& call) {
         float x = FloatArg(call, 0), y = FloatArg(call, 1);
-        if (Near(x, 0.98f) && RowAt(y + 0.0125f) == 7) menu_.model = IntArg(call, 3);
-        if (Near(x, 0.3f) && Near(y, 0.1f)) counter_ = IntArg(call, 3);
+        if (Near(x, kObjectNumberX) && RowAt(y + kTextRaise) == editor::kRowObject) {
+            menu_.model = IntArg(call, 3);
+        }
+        if (Near(x, kCounterNumberX) && Near(y, kCounterY)) counter_ = IntArg(call, 3);
     }
 
     void Rect(const host::NativeCallRecord& call) {
-        if (!Near(FloatArg(call, 0), 0.95f)) return;
+        if (!Near(FloatArg(call, 0), kRowCentreX)) return;
         menuDrawn_ = true;
         int row = RowAt(FloatArg(call, 1));
-        if (row < 0 || row > 3) return;
-        const int32_t* colour = kHighlights[row];
-        if (IntArg(call, 4) == colour[0] && IntArg(call, 5) == colour[1] &&
-            IntArg(call, 6) == colour[2]) {
+        if (row < 0 || row >= kToggleRowCount) return;
+        Colour drawn = {IntArg(call, 4), IntArg(call, 5), IntArg(call, 6)};
+        if (drawn == kHighlightColours[row]) {
             menu_.toggles[row] = true;
         }
     }
@@ -368,7 +374,7 @@ private:
     void CompareMenu(std::vector<std::string>& out) {
         if (!menuDrawn_ || (shownMenu_ && menu_ == *shownMenu_)) return;
         std::vector<std::string> items;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < kToggleRowCount; ++i) {
             if (!shownMenu_ || menu_.toggles[i] != shownMenu_->toggles[i]) {
                 items.push_back(std::string(kToggleNames[i]) + (menu_.toggles[i] ? " on" : " off"));
             }

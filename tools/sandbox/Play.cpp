@@ -3,12 +3,12 @@
 #include <thread>
 
 #include "bridge/HostAddresses.h"
+#include "editor/KeyCodes.h"
+#include "editor/Menu.h"
 
 namespace sandbox {
 
 namespace {
-
-constexpr int kLeftButton = 0x01;
 
 // Reads of the state cell after a store by which the watcher's pass for it is surely over, so
 // that no frame runs while it may still be attaching: the first read may still see the old value
@@ -119,10 +119,10 @@ std::optional<std::string> Player::Run(const Action& action) {
                 return std::nullopt;
             },
             [&](const Click& step) -> Failure {
-                ScreenPoint mouse = MenuRowMousePosition(step.row);
+                editor::hud::ScreenPoint mouse = editor::hud::AimAtRow(step.row);
                 host_.input.cursorX = mouse.x;
                 host_.input.cursorY = mouse.y;
-                host_.input.TapKey(kLeftButton);
+                host_.input.TapKey(editor::keys::kLeftButton);
                 Frame();
                 return std::nullopt;
             },

@@ -1,5 +1,7 @@
 #include "tools/sandbox/PlayScript.h"
 
+#include "editor/Menu.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -255,20 +257,11 @@ std::string KeyName(int virtualKey) {
 
 int MenuRowByName(std::string_view name) {
     std::string upper = Upper(name);
-    if (upper == "ROTATE") return 4;
-    for (int row = 0; row < kMenuRowCount; ++row) {
-        if (upper == kMenuRows[row]) return row;
+    if (upper == editor::kRotateLabel) return editor::kRowMode;
+    for (int row = 0; row < editor::kMenuRowCount; ++row) {
+        if (upper == editor::kMenuLabels[row]) return row;
     }
     return -1;
-}
-
-ScreenPoint MenuRowMousePosition(int row) {
-    // The editor steps its row centre by 0.05 in single precision from 0.025; the hit box is
-    // 0.925 < x < 0.975 around that centre, and the cursor point lies at the mouse position
-    // plus (0.010625, 0.01275).
-    float centre = 0.025f;
-    for (int i = 0; i < row; ++i) centre += 0.05f;
-    return {0.95f - 0.010625f, centre - 0.01275f};
 }
 
 }  // namespace sandbox

@@ -95,18 +95,7 @@ int KeyByName(std::string_view name);
 // The key's name as the format writes it ("0x5A"-style for keys without a name).
 std::string KeyName(int virtualKey);
 
-// The editor's menu, top to bottom. Row 4 reads "ROTATE" while the editor rotates.
-inline constexpr const char* kMenuRows[] = {"X",     "Y",      "Z",      "SNAP", "MOVE", "SPAWN",
-                                            "CLONE", "OBJECT", "DELETE", "LOAD", "SAVE", "CLEAR"};
-inline constexpr int kMenuRowCount = 12;
-// The row for a label in any case ("ROTATE" names row 4); -1 if none.
+// The editor's menu row for a label in any case ("ROTATE" names the MOVE row); -1 if none.
 int MenuRowByName(std::string_view name);
-
-struct ScreenPoint {
-    float x, y;
-};
-// The mouse position that puts the editor's cursor point (the mouse position plus a fixed
-// offset) on the middle of the row's hit box.
-ScreenPoint MenuRowMousePosition(int row);
 
 }  // namespace sandbox

@@ -17,28 +17,6 @@ namespace {
 constexpr size_t kAreaSize = 0x1C00000;
 alignas(4096) uint8_t g_area[kAreaSize];
 
-struct FixedRange {
-    const char* what;
-    uint32_t address;
-    uint32_t width;
-};
-
-constexpr FixedRange kFixedRanges[] = {
-    {"active thread", host101::kActiveThread, 4},
-    {"thread table", host101::kThreadTable, 8},
-    {"next thread id", host101::kNextThreadId, 4},
-    {"thread count", host101::kThreadCount, 4},
-    {"state", host101::kState, 4},
-    {"float A", host101::kFloatA, 4},
-    {"float B", host101::kFloatB, 4},
-    {"value A", host101::kValueA, 4},
-    {"value B", host101::kValueB, 4},
-    {"native lookup routine", host101::kNativeLookupRoutine, 5},
-    {"string hash routine", host101::kStringHashRoutine, 5},
-    {"thread update routine", host101::kThreadUpdateRoutine, 5},
-    {"thread release routine", host101::kThreadReleaseRoutine, 5},
-};
-
 }  // namespace
 
 uint32_t ImageBase() {
@@ -57,13 +35,13 @@ size_t AreaSize() { return kAreaSize; }
 std::string CheckImageCoversFixedAddresses() {
     uintptr_t begin = reinterpret_cast<uintptr_t>(g_area);
     uintptr_t end = begin + kAreaSize;
-    for (const FixedRange& range : kFixedRanges) {
-        uintptr_t live = reinterpret_cast<uintptr_t>(Live(range.address));
-        if (live < begin || live + range.width > end) {
+    for (const host101::FixedAddress& fixed : host101::kAll) {
+        uintptr_t live = reinterpret_cast<uintptr_t>(Live(fixed.address));
+        if (live < begin || live + fixed.width > end) {
             char text[200];
             std::snprintf(text, sizeof text,
                           "the %s at 0x%x (live 0x%lx) lies outside the host area 0x%lx-0x%lx",
-                          range.what, static_cast<unsigned>(range.address),
+                          fixed.name, static_cast<unsigned>(fixed.address),
                           static_cast<unsigned long>(live), static_cast<unsigned long>(begin),
                           static_cast<unsigned long>(end));
             return text;
@@ -85,33 +63,13 @@ bool WriteJump(uint32_t hostAddress, const void* target) {
     return true;
 }
 
-host::ScriptCellMap FixedCells() {
-    host::ScriptCellMap cells = {
-        LiveCell<GameTypes::scrThread*>(host101::kActiveThread),
-        LiveCell<GameTypes::HostThreadTable>(host101::kThreadTable),
-        LiveCell<int32_t>(host101::kNextThreadId),
-        LiveCell<int32_t>(host101::kThreadCount),
-        LiveCell<int32_t>(host101::kState),
-        LiveCell<float>(host101::kFloatA),
-        LiveCell<float>(host101::kFloatB),
-        LiveCell<uint32_t>(host101::kValueA),
-        LiveCell<uint32_t>(host101::kValueB),
-    };
-    *cells.floatA = *cells.floatB = 0.0f;
-    *cells.valueA = *cells.valueB = 0;
-    return cells;
-}
+void* PlaceAtFixedAddress(const host101::FixedAddress& cell) { return Live(cell.address); }
 
 bool WriteRoutineStubs() {
     bool written = true;
-    written &= WriteJump(host101::kNativeLookupRoutine,
-                         reinterpret_cast<const void*>(&host::NativeLookupRoutine));
-    written &= WriteJump(host101::kStringHashRoutine,
-                         reinterpret_cast<const void*>(&host::StringHashRoutine));
-    written &= WriteJump(host101::kThreadUpdateRoutine,
-                         reinterpret_cast<const void*>(&host::ThreadUpdateRoutine));
-    written &= WriteJump(host101::kThreadReleaseRoutine,
-                         reinterpret_cast<const void*>(&host::ThreadReleaseRoutine));
+    for (const host101::FixedAddress& fixed : host101::kAll) {
+        if (fixed.isRoutine) written &= WriteJump(fixed.address, host::RoutineFor(fixed));
+    }
     return written;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bridge/HostAddresses.h"
 #include "host/SimHost.h"
 
 namespace testhost {
@@ -19,8 +20,8 @@ uint32_t BaseDelta();
 // Where a fixed address of build 1.0.1 lies in this process.
 void* Live(uint32_t hostAddress);
 template <typename T>
-T* LiveCell(uint32_t hostAddress) {
-    return static_cast<T*>(Live(hostAddress));
+T* LiveCell(const host101::FixedAddress& fixed) {
+    return static_cast<T*>(Live(fixed.address));
 }
 
 // The zero-filled area that stands in for the game's memory.
@@ -35,9 +36,8 @@ std::string CheckImageCoversFixedAddresses();
 // executable. False when the page's protection cannot be changed.
 bool WriteJump(uint32_t hostAddress, const void* target);
 
-// The simulated host's script cells at their fixed addresses, the ones the simulated host does
-// not set itself cleared (an earlier host of this process may have left values there).
-host::ScriptCellMap FixedCells();
+// Where the simulated host's cells go in this image: at their fixed addresses.
+void* PlaceAtFixedAddress(const host101::FixedAddress& cell);
 
 // Jump stubs at the four routine addresses to the simulated host's routines, which take the
 // host's calling conventions. False when a page could not be made executable.

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "bridge/SharedCell.h"
+#include "editor/KeyCodes.h"
 #include "tools/testhost/HostImage.h"
 
 namespace testhost {
@@ -75,13 +76,6 @@ bool PatchImport(HMODULE module, const char* dll, const char* function, const vo
     return false;
 }
 
-float RowCentre(int row) {
-    // Built as the editor builds it: one single-precision step per row.
-    float y = 0.025f;
-    for (int i = 0; i < row; ++i) y += 0.05f;
-    return y;
-}
-
 }  // namespace
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
@@ -96,8 +90,7 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 KorvathHost::KorvathHost(const host::HostOptions& options) {
     host::HostOptions placed = options;
     placed.moduleBase = ImageBase();
-    host::ScriptCellMap cells = FixedCells();
-    sim_ = std::make_unique<host::SimHost>(placed, &cells);
+    sim_ = std::make_unique<host::SimHost>(placed, PlaceAtFixedAddress);
     WriteRoutineStubs();
     exceptionHandler_ = AddVectoredExceptionHandler(1, CaptureDebugOutput);
 }
@@ -218,7 +211,7 @@ bool KorvathHost::StartGame() {
 }
 
 void KorvathHost::SwitchEditor() {
-    sim_->input.TapKey(kKeyF12);
+    sim_->input.TapKey(editor::keys::kF12);
     RunFrames(1);
 }
 
@@ -240,12 +233,11 @@ bool KorvathHost::WaitForMenu(int maxFrames) {
     return false;
 }
 
-void KorvathHost::ClickMenuRow(int row) {
-    // The editor's cursor point is the mouse position plus (0.010625, 0.01275); aim it at the
-    // middle of the row's hit box.
-    sim_->input.cursorX = 0.95f - 0.010625f;
-    sim_->input.cursorY = RowCentre(row) - 0.01275f;
-    sim_->input.TapKey(kKeyLeftButton);
+void KorvathHost::ClickMenuRow(editor::MenuRow row) {
+    editor::hud::ScreenPoint mouse = editor::hud::AimAtRow(row);
+    sim_->input.cursorX = mouse.x;
+    sim_->input.cursorY = mouse.y;
+    sim_->input.TapKey(editor::keys::kLeftButton);
     RunFrames(1);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bridge/NativeThread.h"
+#include "editor/Menu.h"
 #include "host/SimHost.h"
 
 namespace testhost {
@@ -19,15 +20,6 @@ namespace testhost {
 // Polls `condition` every millisecond until it holds; false when `timeout` passed first.
 bool WaitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(30));
-
-// Menu rows the scenarios click.
-inline constexpr int kRowSpawn = 5;
-inline constexpr int kRowObject = 7;
-inline constexpr int kRowSave = 10;
-
-// Virtual keys the scenarios press.
-inline constexpr int kKeyF12 = 0x7B;
-inline constexpr int kKeyLeftButton = 0x01;
 
 class KorvathHost {
 public:
@@ -79,7 +71,7 @@ public:
     // Frames until the editor draws its menu and cursor (the cursor texture has streamed in).
     bool WaitForMenu(int maxFrames = 30);
     // Puts the cursor into the row's hit box, taps the left button and runs one frame.
-    void ClickMenuRow(int row);
+    void ClickMenuRow(editor::MenuRow row);
     bool MenuDrawn() const;
 
 private:

@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         std::exit(0);  // the library stays loaded; a hang at process exit fails the test
     }
-    for (int spawn = 0; spawn < 3; ++spawn) game.ClickMenuRow(testhost::kRowSpawn);
-    game.ClickMenuRow(testhost::kRowSave);
+    for (int spawn = 0; spawn < 3; ++spawn) game.ClickMenuRow(editor::kRowSpawn);
+    game.ClickMenuRow(editor::kRowSave);
     game.RunFrames(1);  // the save happens at the next active tick
 
     if (!game.Unload()) return Fail("the library did not unload");

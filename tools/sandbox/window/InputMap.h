@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "editor/KeyCodes.h"
 #include "host/Input.h"
 
 namespace sandbox::window {
@@ -19,15 +20,15 @@ struct KeyBinding {
 };
 
 inline constexpr std::array<KeyBinding, 9> kKeyBindings = {{
-    {0x7B, SDL_SCANCODE_F12, SDL_SCANCODE_UNKNOWN, 0},
-    {0x01, SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_UNKNOWN, SDL_BUTTON_LEFT},
-    {0x02, SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_UNKNOWN, SDL_BUTTON_RIGHT},
-    {0x10, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT, 0},
-    {0x11, SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL, 0},
-    {0x57, SDL_SCANCODE_W, SDL_SCANCODE_UNKNOWN, 0},
-    {0x41, SDL_SCANCODE_A, SDL_SCANCODE_UNKNOWN, 0},
-    {0x53, SDL_SCANCODE_S, SDL_SCANCODE_UNKNOWN, 0},
-    {0x44, SDL_SCANCODE_D, SDL_SCANCODE_UNKNOWN, 0},
+    {editor::keys::kF12, SDL_SCANCODE_F12, SDL_SCANCODE_UNKNOWN, 0},
+    {editor::keys::kLeftButton, SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_UNKNOWN, SDL_BUTTON_LEFT},
+    {editor::keys::kRightButton, SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_UNKNOWN, SDL_BUTTON_RIGHT},
+    {editor::keys::kShift, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT, 0},
+    {editor::keys::kControl, SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL, 0},
+    {editor::keys::kW, SDL_SCANCODE_W, SDL_SCANCODE_UNKNOWN, 0},
+    {editor::keys::kA, SDL_SCANCODE_A, SDL_SCANCODE_UNKNOWN, 0},
+    {editor::keys::kS, SDL_SCANCODE_S, SDL_SCANCODE_UNKNOWN, 0},
+    {editor::keys::kD, SDL_SCANCODE_D, SDL_SCANCODE_UNKNOWN, 0},
 }};
 
 // What the devices are doing at the start of a frame.

@@ -38,9 +38,13 @@ FileSystem& Files();
 // Routes every file operation through `files` from now on; null gives back the system's own.
 void UseFiles(FileSystem* files);
 
+// Longest path, with its terminating zero, that the file operations take.
+inline constexpr size_t kMaxPathSize = 260;
+
 // Writes `size` bytes as the whole new content of `path`, or leaves `path` as it was: the bytes
-// go into a temporary file beside it that this call creates itself, are flushed to the disk,
-// and then replace `path`. On failure the temporary file is removed again; nothing else is.
+// go into a temporary file beside it ("<path>.<process id>.tmp") that this call creates itself,
+// are flushed to the disk, and then replace `path`. On failure that temporary file is removed
+// again; nothing else is ever removed.
 bool ReplaceFileContents(const char* path, const void* bytes, size_t size);
 
 }  // namespace platform

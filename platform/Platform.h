@@ -30,6 +30,9 @@ void* HostMemory(uint32_t liveAddress);
 // it does not fit `size` bytes with its terminating zero.
 bool OwnModulePath(char* buffer, size_t size);
 
+// The id of this process.
+uint32_t CurrentProcessId();
+
 // Hands a line to the debugger output of the process.
 void DebugOutput(const char* text);
 

@@ -116,6 +116,8 @@ bool OwnModulePath(char* buffer, size_t size) {
     return true;
 }
 
+uint32_t CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
+
 void DebugOutput(const char* text) {
     const HostPort* port = Port();
     if (port && port->debugOutput) {

@@ -44,6 +44,8 @@ bool OwnModulePath(char* buffer, size_t size) {
     return length > 0 && length < size;  // length == size means the path was cut
 }
 
+uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
+
 void DebugOutput(const char* text) { OutputDebugStringA(text); }
 
 int16_t KeyState(int virtualKey) { return GetAsyncKeyState(virtualKey); }

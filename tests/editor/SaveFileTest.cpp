@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #endif
 
+#include "platform/Platform.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -23,7 +24,9 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 
 constexpr const char* kSaveFile = "ObjectSave.bin";
-constexpr const char* kTempFile = "ObjectSave.bin.tmp";
+// The save's own temporary file, named after this process.
+const std::string kTempFile =
+    "ObjectSave.bin." + std::to_string(platform::CurrentProcessId()) + ".tmp";
 constexpr uint32_t kModels[13] = {0x64E8A2AB, 0xB11224A5, 0x9096996C, 0x571180C8, 0x5B76857D,
                                   0x3FF006F5, 0x3BF5F0E5, 0x6A299B19, 0x40433D8B, 0x4F9981BE,
                                   0xA2691108, 0xAC2F3ABC, 0xA7579118};

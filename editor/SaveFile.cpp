@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "bridge/Commands.h"
 #include "bridge/Log.h"
 #include "editor/CustomThread.h"
 #include "editor/HostCalls.h"
@@ -90,17 +89,15 @@ void CustomThread::LoadIfRequested() {
     loadRequested = false;
 }
 
+// Set up as a spawned prop is, but moved to its record's place where a spawn makes it invincible
+// early (HostCalls.h).
 void CustomThread::CreateLoadedProp(const editor::PlacementRecord& record) {
     current = record;
-    const float* position = current.transform.position;
-    const float* rotation = current.transform.rotation;
-    cmd::CreateObject(editor::kModelCatalogue[current.placement.modelIndex], position[0],
-                      position[1], position[2], &selected, true);
-    InvokeNative("SET_OBJECT_HEALTH", selected, editor::kPropHealth);
-    editor::SetObjectCoordinates(selected, current.transform.position);
-    InvokeNative("ADD_OBJECT_TO_INTERIOR_ROOM_BY_KEY", selected, current.placement.roomKey);
-    cmd::SetObjectQuaternion(selected, rotation[0], rotation[1], rotation[2], rotation[3]);
-    editor::FixInPlace(selected);
-    editor::ShareOnAllMachines(selected);
-    AppendRow(selected, current.placement, current.transform);
+    const editor::Transform& transform = current.transform;
+    editor::CreatePlacedProp(editor::kModelCatalogue[current.placement.modelIndex],
+                             transform.position, &selected);
+    editor::SetObjectCoordinates(selected, transform.position);
+    editor::PlaceInRoom(selected, current.placement.roomKey, transform.rotation);
+    editor::SettlePlacedProp(selected);
+    AppendRow(selected, current.placement, transform);
 }

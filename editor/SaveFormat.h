@@ -9,8 +9,8 @@
 // (0..12) and its seven numbers are all finite. LOAD reads the whole records in file order, skips
 // every unusable one wherever it stands, and turns each usable one into the next prop and row of
 // the table, until the table holds kTableRows props: it takes the first kTableRows usable records
-// and reads no further. Bytes after the last whole record are never read, and a record that could
-// not be read whole never becomes a prop (a failed read ends the load there).
+// and looks at no record after them. Bytes after the last whole record are never read, and a
+// record that could not be read whole never becomes a prop (a failed read ends the load there).
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -94,6 +94,5 @@ private:
     void StepSnapAngles(int32_t dx, int32_t dy);
 
     // Save file.
-    bool WriteSaveFile(const char* path) const;
     void CreateLoadedProp(const editor::PlacementRecord& record);
 };

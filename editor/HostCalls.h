@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "bridge/Commands.h"
+#include "editor/ObjectTable.h"
 
 namespace editor {
 
@@ -50,6 +51,30 @@ inline void ShareOnAllMachines(int32_t object) {
     int32_t networkId = NetworkIdOf(object);
     InvokeNative("SET_NETWORK_ID_EXISTS_ON_ALL_MACHINES", networkId, true);
     InvokeNative("SET_NETWORK_ID_CAN_MIGRATE", networkId, false);
+}
+
+// A placed prop, spawned or loaded, is set up in three stages shared by both. Between the first
+// two their sequences differ on purpose: a spawn makes its prop invincible at once (and again
+// when it settles) and a clone then moves it to its source, while LOAD moves every prop to its
+// record's place. The host sees every call in its order, so these stages keep it as it is.
+
+// Creates the prop into `object` (the editor's `selected` itself: the host writes the new handle
+// straight there) and gives it the placed props' health.
+inline void CreatePlacedProp(uint32_t model, const float (&position)[3], int32_t* object) {
+    cmd::CreateObject(model, position[0], position[1], position[2], object, true);
+    InvokeNative("SET_OBJECT_HEALTH", *object, kPropHealth);
+}
+
+// Adds the prop to its interior room and turns it.
+inline void PlaceInRoom(int32_t object, int32_t roomKey, const float (&rotation)[4]) {
+    InvokeNative("ADD_OBJECT_TO_INTERIOR_ROOM_BY_KEY", object, roomKey);
+    cmd::SetObjectQuaternion(object, rotation[0], rotation[1], rotation[2], rotation[3]);
+}
+
+// Fixes the prop in place and makes it permanent on every machine.
+inline void SettlePlacedProp(int32_t object) {
+    FixInPlace(object);
+    ShareOnAllMachines(object);
 }
 
 }  // namespace editor

@@ -1,142 +1,103 @@
 // SAVE writes the object table to "ObjectSave.bin" in the current directory; LOAD rebuilds the
-// table and the props from it. A record is 36 bytes, little-endian, with no header: model index,
-// room key, position x, y, z, rotation x, y, z, w.
-#include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
+// table and the props from it. The record and the rule for which records LOAD takes are in
+// SaveFormat.h; every file operation goes through the platform's file seam.
+#include <algorithm>
+#include <cstdint>
 
-#include "bridge/Commands.h"
 #include "bridge/Log.h"
 #include "editor/CustomThread.h"
 #include "editor/HostCalls.h"
+#include "editor/SaveFormat.h"
+#include "platform/Files.h"
 
 namespace {
 
-constexpr const char* kSaveFileName = "ObjectSave.bin";
-// A save is written here first, so a failed save never costs the layout already on disk.
-constexpr const char* kTempFileName = "ObjectSave.bin.tmp";
-constexpr uintmax_t kRecordBytes = sizeof(editor::PlacementRecord);
+using editor::save::kFileName;
+using editor::save::kRecordBytes;
 
-bool WriteWord(std::FILE* file, uint32_t word) {
-    unsigned char bytes[4] = {
-        static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
-        static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 24)};
-    return std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
-}
+// One read takes as many records as the table has rows: a file SAVE wrote comes in at once.
+constexpr size_t kRecordsPerRead = editor::kTableRows;
 
-bool ReadWord(std::FILE* file, uint32_t& word) {
-    unsigned char bytes[4];
-    if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes) return false;
-    word = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-    return true;
-}
+// Hands out the first `count` records of an open file one by one, read in blocks of whole
+// records. A read that comes back short (an error, or a file that shrank) ends the records after
+// the last one it delivered whole.
+class RecordReader {
+public:
+    RecordReader(platform::FileSystem& files, platform::FileSystem::Handle file, uint64_t count)
+        : files_(files), file_(file), left_(count) {}
 
-bool WriteFloat(std::FILE* file, float value) {
-    return WriteWord(file, __builtin_bit_cast(uint32_t, value));
-}
-
-bool ReadFloat(std::FILE* file, float& value) {
-    uint32_t word;
-    if (!ReadWord(file, word)) return false;
-    value = __builtin_bit_cast(float, word);
-    return true;
-}
-
-bool WriteRecord(std::FILE* file, const editor::Placement& placement,
-                 const editor::Transform& transform) {
-    bool written = WriteWord(file, static_cast<uint32_t>(placement.modelIndex)) &&
-                   WriteWord(file, static_cast<uint32_t>(placement.roomKey));
-    for (float value : transform.position) written = written && WriteFloat(file, value);
-    for (float value : transform.rotation) written = written && WriteFloat(file, value);
-    return written;
-}
-
-// False unless all 36 bytes were there.
-bool ReadRecord(std::FILE* file, editor::PlacementRecord& record) {
-    uint32_t modelIndex, roomKey;
-    bool read = ReadWord(file, modelIndex) && ReadWord(file, roomKey);
-    for (float& value : record.transform.position) read = read && ReadFloat(file, value);
-    for (float& value : record.transform.rotation) read = read && ReadFloat(file, value);
-    record.placement = {static_cast<int32_t>(modelIndex), static_cast<int32_t>(roomKey)};
-    return read;
-}
-
-// A record names a catalogue model and holds only finite numbers, or the host never sees it.
-bool IsUsable(const editor::PlacementRecord& record) {
-    int32_t model = record.placement.modelIndex;
-    if (model < 0 || model >= editor::kModelCount) return false;
-    for (float value : record.transform.position) {
-        if (!std::isfinite(value)) return false;
+    bool Next(editor::PlacementRecord& record) {
+        if (next_ == held_ && !ReadBlock()) return false;
+        record = editor::save::DecodeRecord(block_ + next_ * kRecordBytes);
+        ++next_;
+        return true;
     }
-    for (float value : record.transform.rotation) {
-        if (!std::isfinite(value)) return false;
-    }
-    return true;
-}
 
-// Replaces the target only when the new file is complete; the old one stays if this fails.
-// (On Windows the library moves with replace-existing; a plain C rename would refuse.)
-bool ReplaceFile(const char* from, const char* to) {
-    std::error_code error;
-    std::filesystem::rename(from, to, error);
-    return !error;
-}
+private:
+    bool ReadBlock() {
+        if (left_ == 0) return false;
+        size_t asked = static_cast<size_t>(std::min<uint64_t>(left_, kRecordsPerRead));
+        held_ = files_.Read(file_, block_, asked * kRecordBytes) / kRecordBytes;
+        next_ = 0;
+        left_ = held_ < asked ? 0 : left_ - asked;
+        return held_ > 0;
+    }
+
+    platform::FileSystem& files_;
+    platform::FileSystem::Handle file_;
+    uint64_t left_;
+    size_t held_ = 0;
+    size_t next_ = 0;
+    uint8_t block_[kRecordsPerRead * kRecordBytes];
+};
 
 }  // namespace
 
+// The file is written whole or not at all: a failed save keeps the earlier file as it was.
 void CustomThread::SaveIfRequested() {
     if (!saveRequested) return;
-    if (!WriteSaveFile(kTempFileName) || !ReplaceFile(kTempFileName, kSaveFileName)) {
-        std::remove(kTempFileName);
-        LogWarn("Saving %s failed; the earlier file is kept", kSaveFileName);
+    uint8_t bytes[editor::kTableRows * kRecordBytes];
+    size_t size = 0;
+    for (int32_t row = 0; row <= lastIndex; ++row, size += kRecordBytes) {
+        editor::save::EncodeRecord({placements[row], transforms[row]}, bytes + size);
+    }
+    if (!platform::ReplaceFileContents(kFileName, bytes, size)) {
+        LogWarn("Saving %s failed; the earlier file is kept", kFileName);
     }
     saveRequested = false;
 }
 
-bool CustomThread::WriteSaveFile(const char* path) const {
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
-    bool written = true;
-    for (int32_t row = 0; row <= lastIndex && written; ++row) {
-        written = WriteRecord(file, placements[row], transforms[row]);
-    }
-    written = written && std::fflush(file) == 0;
-    return std::fclose(file) == 0 && written;
-}
-
-// The table is emptied first; its props stay in the world. Only whole, usable records become
-// props, at most as many as the table has rows.
+// The table is emptied first; its props stay in the world. A missing or unreadable file builds
+// nothing.
 void CustomThread::LoadIfRequested() {
     if (!loadRequested) return;
     ForgetAllRows();
-    std::error_code error;
-    uintmax_t size = std::filesystem::file_size(kSaveFileName, error);
-    std::FILE* file = error ? nullptr : std::fopen(kSaveFileName, "rb");
+    platform::FileSystem& files = platform::Files();
+    uint64_t size = 0;
+    platform::FileSystem::Handle file =
+        files.RegularFileSize(kFileName, size) ? files.OpenForReading(kFileName) : nullptr;
     if (file) {
-        uintmax_t count = size / kRecordBytes;
+        RecordReader reader(files, file, size / kRecordBytes);
         editor::PlacementRecord record;
-        for (uintmax_t index = 0; index < count && !TableFull(); ++index) {
-            if (!ReadRecord(file, record)) break;
-            if (IsUsable(record)) CreateLoadedProp(record);
+        while (editor::save::TakesAnother(lastIndex + 1) && reader.Next(record)) {
+            if (editor::save::Judge(record, lastIndex + 1) == editor::save::Verdict::Taken) {
+                CreateLoadedProp(record);
+            }
         }
-        std::fclose(file);
+        files.Close(file);
     }
     loadRequested = false;
 }
 
+// Set up as a spawned prop is, but moved to its record's place where a spawn makes it invincible
+// early (HostCalls.h).
 void CustomThread::CreateLoadedProp(const editor::PlacementRecord& record) {
     current = record;
-    const float* position = current.transform.position;
-    const float* rotation = current.transform.rotation;
-    cmd::CreateObject(editor::kModelCatalogue[current.placement.modelIndex], position[0],
-                      position[1], position[2], &selected, true);
-    InvokeNative("SET_OBJECT_HEALTH", selected, editor::kPropHealth);
-    editor::SetObjectCoordinates(selected, current.transform.position);
-    InvokeNative("ADD_OBJECT_TO_INTERIOR_ROOM_BY_KEY", selected, current.placement.roomKey);
-    cmd::SetObjectQuaternion(selected, rotation[0], rotation[1], rotation[2], rotation[3]);
-    editor::FixInPlace(selected);
-    editor::ShareOnAllMachines(selected);
-    AppendRow(selected, current.placement, current.transform);
+    const editor::Transform& transform = current.transform;
+    editor::CreatePlacedProp(editor::kModelCatalogue[current.placement.modelIndex],
+                             transform.position, &selected);
+    editor::SetObjectCoordinates(selected, transform.position);
+    editor::PlaceInRoom(selected, current.placement.roomKey, transform.rotation);
+    editor::SettlePlacedProp(selected);
+    AppendRow(selected, current.placement, transform);
 }

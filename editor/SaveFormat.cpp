@@ -53,7 +53,7 @@ PlacementRecord DecodeRecord(const uint8_t* bytes) {
 }
 
 Verdict Judge(const PlacementRecord& record, int taken) {
-    if (taken >= kTableRows) return Verdict::PastLimit;
+    if (!TakesAnother(taken)) return Verdict::PastLimit;
     int32_t model = record.placement.modelIndex;
     if (model < 0 || model >= kModelCount) return Verdict::BadModel;
     if (!AllFinite(record.transform)) return Verdict::NonFinite;

@@ -1,7 +1,16 @@
 #pragma once
-// "ObjectSave.bin": one 36-byte record per prop, no header, nine little-endian 32-bit words each
-// (model index, room key, position x, y, z, rotation x, y, z, w). And the one rule for which
-// records LOAD turns into props, shared by the editor's LOAD and every tool that reads the file.
+// "ObjectSave.bin": one 36-byte record per prop, in the order of the object table, with no header;
+// the record count is the file's length divided by 36. A record is nine little-endian 32-bit
+// words: model index and room key (two's complement), then position x, y, z and rotation
+// x, y, z, w (IEEE-754 single precision).
+//
+// And the one rule for which records LOAD turns into props, shared by the editor's LOAD and every
+// tool that reads the file. A record is usable when its model index names a catalogue entry
+// (0..12) and its seven numbers are all finite. LOAD reads the whole records in file order, skips
+// every unusable one wherever it stands, and turns each usable one into the next prop and row of
+// the table, until the table holds kTableRows props: it takes the first kTableRows usable records
+// and looks at no record after them. Bytes after the last whole record are never read, and a
+// record that could not be read whole never becomes a prop (a failed read ends the load there).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,8 +37,10 @@ enum class Verdict {
     Partial,    // fewer than 36 bytes are left at the end of the file: never read
 };
 
-// The verdict on a whole record when `taken` records before it became props. LOAD takes the
-// first kTableRows usable records and skips the unusable ones wherever they stand.
+// Whether LOAD goes on reading once `taken` records became props: until the table is full.
+inline bool TakesAnother(int taken) { return taken < kTableRows; }
+
+// The verdict on a whole record when `taken` records before it became props.
 Verdict Judge(const PlacementRecord& record, int taken);
 
 // A file's records as LOAD sees them: every whole record with its verdict, then one Partial

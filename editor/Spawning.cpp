@@ -50,27 +50,22 @@ void CustomThread::SpawnIfRequested() {
     }
     TakeSpawnPosition();
 
-    float* position = pending.position;
-    cmd::CreateObject(editor::kModelCatalogue[modelIndex], position[0], position[1], position[2],
-                      &selected, true);
-    InvokeNative("SET_OBJECT_HEALTH", selected, editor::kPropHealth);
+    editor::CreatePlacedProp(editor::kModelCatalogue[modelIndex], pending.position, &selected);
+    // Invincible at once, before a clone is moved; settling makes it so once more.
     InvokeNative("SET_OBJECT_INVINCIBLE", selected, true);
     if (cloneRequested) {
         editor::SetObjectCoordinates(selected, pending.position);
         cloneRequested = false;
     }
-    InvokeNative("ADD_OBJECT_TO_INTERIOR_ROOM_BY_KEY", selected, roomKey);
     QuaternionFromAngles();
-    const float* rotation = pending.rotation;
-    cmd::SetObjectQuaternion(selected, rotation[0], rotation[1], rotation[2], rotation[3]);
+    editor::PlaceInRoom(selected, roomKey, pending.rotation);
 
     editor::Placement placement = {modelIndex, roomKey};
     current.placement = placement;
-    std::copy(rotation, rotation + 4, current.transform.rotation);
+    std::copy(pending.rotation, pending.rotation + 4, current.transform.rotation);
     AppendRow(selected, placement, pending);
 
-    editor::FixInPlace(selected);
-    editor::ShareOnAllMachines(selected);
+    editor::SettlePlacedProp(selected);
     spawnRequested = false;
 }
 

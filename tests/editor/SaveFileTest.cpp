@@ -7,12 +7,15 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <set>
 
 #ifndef _WIN32
 #include <sys/resource.h>
 #endif
 
+#include "platform/Platform.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/support/FaultyFiles.h"
 #include "tests/support/TempDir.h"
 
 namespace editor_test {
@@ -23,7 +26,9 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 
 constexpr const char* kSaveFile = "ObjectSave.bin";
-constexpr const char* kTempFile = "ObjectSave.bin.tmp";
+// The save's own temporary file, named after this process.
+const std::string kTempFile =
+    "ObjectSave.bin." + std::to_string(platform::CurrentProcessId()) + ".tmp";
 constexpr uint32_t kModels[13] = {0x64E8A2AB, 0xB11224A5, 0x9096996C, 0x571180C8, 0x5B76857D,
                                   0x3FF006F5, 0x3BF5F0E5, 0x6A299B19, 0x40433D8B, 0x4F9981BE,
                                   0xA2691108, 0xAC2F3ABC, 0xA7579118};
@@ -62,12 +67,21 @@ Record SampleRecord(int index) {
     return {index % 13, 0x100 + index, {1.5f + f, -2.25f - f, 10.0f + f, 0.0f, 0.0f, 0.6f, 0.8f}};
 }
 
-std::string FileBytes() {
-    std::ifstream in(kSaveFile, std::ios::binary);
+std::string FileBytes(const fs::path& path = kSaveFile) {
+    std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void WriteFile(const std::string& bytes) { std::ofstream(kSaveFile, std::ios::binary) << bytes; }
+
+// What the current folder holds.
+std::set<std::string> Entries() {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(".")) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
 
 class SaveFileTest : public EditorFixture {
 protected:
@@ -382,12 +396,70 @@ INSTANTIATE_TEST_SUITE_P(Records, BadRecordTest,
                              return std::string(info.param.name);
                          });
 
+// Unusable records are skipped wherever they stand, so the props are the first hundred usable
+// records, which reach past the file's hundredth record.
+TEST_F(SaveFileTest, ALoadBuildsTheFirstHundredUsableRecordsInFileOrder) {
+    const std::set<int> unusable = {0, 17, 42, 76, 98};
+    std::vector<Record> records;
+    for (int i = 0; i < 110; ++i) records.push_back(SampleRecord(i));
+    records[0].model = -1;
+    records[17].values[2] = kNaN;
+    records[42].model = 13;
+    records[76].values[5] = kInfinity;
+    records[98].model = 13;
+    WriteFile(Encode(records));
+    std::vector<int> usable;
+    for (int i = 0; usable.size() < 100; ++i) {
+        if (!unusable.count(i)) usable.push_back(i);
+    }
+    ASSERT_EQ(usable.back(), 104);
+
+    size_t mark = Mark();
+    Load();
+    EXPECT_EQ(CallsNamed("CREATE_OBJECT", mark).size(), 100u);
+    ASSERT_EQ(editor.lastIndex, 99);
+    for (int row = 0; row < 100; ++row) ExpectRowHolds(row, records[usable[row]]);
+    EXPECT_EQ(editor.selected, editor.handles[99]);
+    EXPECT_EQ(editor.current.placement.roomKey, records[104].room);
+}
+
 TEST_F(SaveFileTest, TheLastModelOfTheCatalogueLoads) {
     Record last = SampleRecord(0);
     last.model = 12;
     WriteFile(Encode({last}));
     Load();
     ExpectRowHolds(0, last);
+}
+
+// A LOAD that fails at any one of its file operations (a read stops short, cutting a record)
+// builds props from the records it read whole, in file order, from nothing else, and lets go of
+// the file.
+TEST_F(SaveFileTest, ALoadThatFailsAtAnyStepBuildsOnlyRecordsReadWhole) {
+    constexpr int kUnusableFirst = 40;
+    std::vector<Record> records;
+    for (int i = 0; i < 130; ++i) records.push_back(SampleRecord(i));
+    for (int i = 0; i < kUnusableFirst; ++i) records[i].model = 13;
+    WriteFile(Encode(records));
+    std::vector<std::string> steps;
+    {
+        FaultyFiles files;
+        Load();
+        steps = files.operations;
+    }
+    ASSERT_EQ(editor.lastIndex, 89);
+
+    for (size_t step = 1; step <= steps.size(); ++step) {
+        SCOPED_TRACE(testing::Message() << "step " << step << ", " << steps[step - 1] << ", fails");
+        FaultyFiles files;
+        files.FailOperation(static_cast<int>(step));
+        Load();
+        int readWhole = static_cast<int>(files.bytesRead / 36);
+        EXPECT_EQ(editor.lastIndex + 1, std::max(readWhole - kUnusableFirst, 0));
+        for (int row = 0; row <= editor.lastIndex; ++row) {
+            ExpectRowHolds(row, records[kUnusableFirst + row]);
+        }
+        EXPECT_EQ(files.openFiles, 0);
+    }
 }
 
 // A save that cannot be completed keeps the layout on disk and says so once.
@@ -449,6 +521,78 @@ TEST_F(SaveFileTest, ASaveReplacesAnExistingFile) {
     EXPECT_EQ(fs::file_size(kSaveFile), 36u);
     EXPECT_FALSE(fs::exists(kTempFile));
 }
+
+// A save that fails at any one of its steps keeps the earlier file byte for byte, says so in one
+// line and leaves no file of its own behind; the next save goes through.
+TEST_F(SaveFileTest, ASaveThatFailsAtAnyStepKeepsTheOldFile) {
+    const std::string old = Encode({SampleRecord(1), SampleRecord(2), SampleRecord(3)});
+    WriteFile(old);
+    Spawn();
+    Spawn();
+    std::vector<std::string> steps;
+    {
+        FaultyFiles files;
+        Save();
+        steps = files.operations;
+    }
+    // The bytes are on the disk before they replace the old file.
+    EXPECT_THAT(steps, ElementsAre("CreateNew", "Write", "FlushToDisk", "Close", "Replace"));
+    const std::string saved = FileBytes();
+    ASSERT_EQ(saved.size(), 72u);
+
+    for (size_t step = 1; step <= steps.size(); ++step) {
+        SCOPED_TRACE(testing::Message() << "step " << step << ", " << steps[step - 1] << ", fails");
+        WriteFile(old);
+        {
+            FaultyFiles files;
+            files.FailOperation(static_cast<int>(step));
+            Save();
+            EXPECT_EQ(files.openFiles, 0);
+        }
+        EXPECT_EQ(FileBytes(), old);
+        EXPECT_THAT(log.lines,
+                    ElementsAre("WARN: Saving ObjectSave.bin failed; the earlier file is kept"));
+        log.lines.clear();
+        EXPECT_EQ(Entries(), std::set<std::string>{kSaveFile});
+    }
+    Save();
+    EXPECT_EQ(FileBytes(), saved);
+}
+
+// What others left beside the save file (another process's temporary file, or anything at the
+// name that saves once used for theirs) is neither taken nor removed, and blocks no save.
+struct BystanderCase {
+    const char* name;
+    std::string path;
+    bool folder;
+};
+
+class BystanderTest : public SaveFileTest, public testing::WithParamInterface<BystanderCase> {};
+
+TEST_P(BystanderTest, SurvivesASave) {
+    const BystanderCase& bystander = GetParam();
+    fs::path theirs = bystander.path;
+    if (bystander.folder) {
+        fs::create_directory(bystander.path);
+        theirs /= "inside";
+    }
+    std::ofstream(theirs, std::ios::binary) << "theirs";
+    Spawn();
+    Save();
+    EXPECT_EQ(fs::file_size(kSaveFile), 36u);
+    EXPECT_EQ(FileBytes(theirs), "theirs");
+    EXPECT_EQ(Entries(), (std::set<std::string>{kSaveFile, bystander.path}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Beside, BystanderTest,
+    testing::Values(BystanderCase{"FolderAtTheOldTemporaryName", "ObjectSave.bin.tmp", true},
+                    BystanderCase{"FileAtTheOldTemporaryName", "ObjectSave.bin.tmp", false},
+                    BystanderCase{"AnotherProcessTemporaryFile",
+                                  "ObjectSave.bin." +
+                                      std::to_string(platform::CurrentProcessId() + 1) + ".tmp",
+                                  false}),
+    [](const testing::TestParamInfo<BystanderCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace editor_test

@@ -1,0 +1,86 @@
+#pragma once
+// A stand-in for the platform's file operations, installed for its lifetime: it hands every
+// operation on to the system's own, writes down its name in order, and makes one chosen
+// operation fail the way a real one fails part-way.
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+
+class FaultyFiles final : public platform::FileSystem {
+public:
+    FaultyFiles() : system_(platform::Files()) { platform::UseFiles(this); }
+    ~FaultyFiles() { platform::UseFiles(nullptr); }
+    FaultyFiles(const FaultyFiles&) = delete;
+    FaultyFiles& operator=(const FaultyFiles&) = delete;
+
+    // Makes the `number`-th operation from now on fail, counted from 1 (0: none fails).
+    void FailOperation(int number) {
+        failAt_ = number;
+        operations.clear();
+    }
+
+    // The names of the operations so far ("CreateNew", "Write", ...), in order.
+    std::vector<std::string> operations;
+    // Bytes that reads delivered, and files opened or created but not closed yet.
+    size_t bytesRead = 0;
+    int openFiles = 0;
+
+    bool RegularFileSize(const char* path, uint64_t& size) override {
+        if (Fails("RegularFileSize")) return false;
+        return system_.RegularFileSize(path, size);
+    }
+    Handle OpenForReading(const char* path) override {
+        if (Fails("OpenForReading")) return nullptr;
+        return Opened(system_.OpenForReading(path));
+    }
+    Handle CreateNew(const char* path) override {
+        if (Fails("CreateNew")) return nullptr;
+        return Opened(system_.CreateNew(path));
+    }
+    // A failing read stops one byte short of what was asked.
+    size_t Read(Handle file, void* into, size_t bytes) override {
+        bool fails = Fails("Read");
+        size_t read = system_.Read(file, into, fails && bytes > 0 ? bytes - 1 : bytes);
+        bytesRead += read;
+        return read;
+    }
+    // A failing write puts all but the last byte on the disk.
+    bool Write(Handle file, const void* from, size_t bytes) override {
+        if (!Fails("Write")) return system_.Write(file, from, bytes);
+        if (bytes > 1) system_.Write(file, from, bytes - 1);
+        return false;
+    }
+    bool FlushToDisk(Handle file) override {
+        if (Fails("FlushToDisk")) return false;
+        return system_.FlushToDisk(file);
+    }
+    // A failing close still lets the file go.
+    bool Close(Handle file) override {
+        bool fails = Fails("Close");
+        bool closed = system_.Close(file);
+        --openFiles;
+        return closed && !fails;
+    }
+    bool Replace(const char* from, const char* to) override {
+        if (Fails("Replace")) return false;
+        return system_.Replace(from, to);
+    }
+    bool Remove(const char* path) override {
+        if (Fails("Remove")) return false;
+        return system_.Remove(path);
+    }
+
+private:
+    bool Fails(const char* operation) {
+        operations.push_back(operation);
+        return static_cast<int>(operations.size()) == failAt_;
+    }
+    Handle Opened(Handle file) {
+        if (file) ++openFiles;
+        return file;
+    }
+
+    platform::FileSystem& system_;
+    int failAt_ = 0;
+};

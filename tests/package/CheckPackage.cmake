@@ -1,0 +1,135 @@
+# Opens the players' zip and checks what is inside, reading the DLL with binutils' objdump and
+# windres. Every problem is reported; the script fails if there is any.
+#
+# -D ZIP=<the zip> TOP=<its one folder> VERSION=<x.y.z> DESCRIPTION=<the product's description>
+#    OBJDUMP=<objdump for PE files> WINDRES=<windres> SIZE_LIMIT=<bytes> WORK=<scratch folder>
+cmake_minimum_required(VERSION 3.25)
+
+set(problems "")
+macro(problem text)
+  list(APPEND problems "${text}")
+endmacro()
+
+# Runs a tool on the DLL and leaves its standard output in `out`; a tool that cannot read the
+# DLL is a problem of its own (a missing resource section, say).
+macro(read_dll tool out)
+  execute_process(COMMAND ${tool} ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE ${out}
+                  ERROR_VARIABLE error)
+  if(NOT status EQUAL 0)
+    string(STRIP "${error}" error)
+    problem("${error}")
+  endif()
+endmacro()
+
+if(NOT EXISTS "${ZIP}")
+  message(FATAL_ERROR "no package at ${ZIP}")
+endif()
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${ZIP}" WORKING_DIRECTORY "${WORK}"
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${ZIP} cannot be opened as a zip")
+endif()
+
+# The zip holds one folder, named after the package, with exactly the DLL and the README.
+file(GLOB_RECURSE entries LIST_DIRECTORIES false RELATIVE "${WORK}" "${WORK}/*")
+list(SORT entries)
+set(expected "${TOP}/README.txt" "${TOP}/Tessal.dll")
+if(NOT entries STREQUAL expected)
+  message(FATAL_ERROR "the zip holds [${entries}], not [${expected}]")
+endif()
+set(dll "${WORK}/${TOP}/Tessal.dll")
+set(readme "${WORK}/${TOP}/README.txt")
+
+# A 32-bit Windows DLL with an entry point.
+read_dll(${OBJDUMP} headers -p "${dll}")
+if(NOT headers MATCHES "file format pei-i386")
+  problem("not a PE file for i386")
+endif()
+if(NOT headers MATCHES "Magic[ \t]+010b[ \t]+\\(PE32\\)")
+  problem("not PE32 (a 64-bit image?)")
+endif()
+if(NOT headers MATCHES "Characteristics[^\n]*\n([ \t]+[^\n]+\n)*[ \t]+DLL\n")
+  problem("not marked as a DLL")
+endif()
+if(NOT headers MATCHES "Characteristics[^\n]*\n([ \t]+[^\n]+\n)*[ \t]+32 bit words\n")
+  problem("not marked for a 32-bit machine")
+endif()
+if(headers MATCHES "AddressOfEntryPoint[ \t]+0+\n")
+  problem("no entry point: the load notification would never run")
+endif()
+
+# It needs nothing but the system's own libraries: its C++ runtime is linked in.
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
+list(TRANSFORM imports REPLACE "DLL Name: " "")
+if(NOT imports)
+  problem("no import table found")
+endif()
+foreach(library IN LISTS imports)
+  string(TOLOWER "${library}" library)
+  if(NOT library MATCHES "^(kernel32|user32|msvcrt|advapi32|ntdll)\\.dll$")
+    problem("it needs ${library} beside it")
+  endif()
+endforeach()
+
+# Stripped: no symbol table and no debug information.
+read_dll(${OBJDUMP} sections -h "${dll}")
+if(sections MATCHES "\\.debug_")
+  problem("it carries debug information")
+endif()
+read_dll(${OBJDUMP} symbols -t "${dll}")
+if(symbols MATCHES "\\[ *[0-9]+\\]")
+  problem("it carries a symbol table")
+endif()
+
+# The version resource a player sees in the file's properties.
+read_dll(${WINDRES} resources -i "${dll}" -O rc)
+string(REPLACE "." ", " numbers "${VERSION}")
+foreach(field FILEVERSION PRODUCTVERSION)
+  if(NOT resources MATCHES "${field} ${numbers}, 0\n")
+    problem("the version resource's ${field} is not ${VERSION}")
+  endif()
+endforeach()
+foreach(value "FileVersion\", \"${VERSION}" "ProductVersion\", \"${VERSION}"
+              "ProductName\", \"Tessal" "FileDescription\", \"${DESCRIPTION}"
+              "OriginalFilename\", \"Tessal.dll")
+  string(FIND "${resources}" "VALUE \"${value}\"\n" at)
+  if(at EQUAL -1)
+    problem("the version resource lacks ${value}\"")
+  endif()
+endforeach()
+
+file(SIZE "${dll}" size)
+if(size GREATER SIZE_LIMIT)
+  problem("Tessal.dll is ${size} bytes, more than ${SIZE_LIMIT}")
+endif()
+
+# The README: plain ASCII text with Windows line ends, for this version. (Read as text, CMake
+# would drop the carriage returns: the bytes are read one by one.)
+file(READ "${readme}" hex HEX)
+string(REGEX REPLACE "(..)" " \\1" bytes "${hex}")
+string(REGEX MATCHALL " 0a" line_feeds "${bytes}")
+string(REGEX MATCHALL " 0d" returns "${bytes}")
+string(REGEX MATCHALL " 0d 0a" line_ends "${bytes}")
+list(LENGTH line_feeds line_feeds)
+list(LENGTH returns returns)
+list(LENGTH line_ends line_ends)
+if(NOT (line_feeds EQUAL line_ends AND returns EQUAL line_ends AND bytes MATCHES " 0d 0a$"))
+  problem("README.txt does not end every line with CR LF")
+endif()
+if(bytes MATCHES " [89a-f].")
+  problem("README.txt is not plain ASCII")
+endif()
+file(READ "${readme}" text)
+string(FIND "${text}" "${VERSION}" at)
+if(at EQUAL -1)
+  problem("README.txt does not name version ${VERSION}")
+endif()
+
+if(problems)
+  list(JOIN problems "\n  " list)
+  message(FATAL_ERROR "${ZIP}:\n  ${list}")
+endif()
+list(JOIN imports ", " imports)
+message(STATUS "${ZIP}: Tessal.dll ${size} bytes, version ${VERSION}, imports ${imports}")

@@ -6,7 +6,6 @@
 // destructor does, and the C++ destructors stay non-virtual: the host's slot order holds.
 #include <cstddef>
 #include <cstdint>
-#include <new>
 
 #include "bridge/HostAbi.h"
 
@@ -49,15 +48,6 @@ protected:
     KorvathThread() = default;
     ~KorvathThread() = default;
 };
-
-// What slot 0 does for a thread class whose C++ destructor is not virtual: destroy the object as
-// `Thread`, and free it when bit 0 of `flags` asks for it.
-template <typename Thread>
-void* DestroyAs(Thread* thread, uint32_t flags) {
-    thread->~Thread();
-    if (flags & 1) ::operator delete(thread);
-    return thread;
-}
 
 // The record that holds the host's script-thread slots.
 struct HostThreadTable {

@@ -2,6 +2,7 @@
 
 #include "bridge/HostAddresses.h"
 #include "bridge/Log.h"
+#include "bridge/PassGate.h"
 #include "bridge/SharedCell.h"
 #include "platform/Platform.h"
 
@@ -39,17 +40,19 @@ GameTypes::HostThreadTable* GameVersion101::Script_GetThreadTable() {
     return &HostCell<GameTypes::HostThreadTable>(host101::kThreadTable);
 }
 
+// The two counters are advanced only by attachment passes, so their writes go through the
+// pass gate: a pass that resumes after the shutdown began leaves them alone.
 int32_t GameVersion101::Script_NextThreadId() {
     int32_t& counter = HostCell<int32_t>(host101::kNextThreadId);
     int32_t id = LoadShared(counter);
     LogInfo("Script_NextThreadId %i", id);
-    StoreShared(counter, id + 1);
+    g_passGate.Pass([&] { StoreShared(counter, id + 1); });
     return id;
 }
 
 void GameVersion101::Script_IncrementCount() {
     int32_t& counter = HostCell<int32_t>(host101::kThreadCount);
-    StoreShared(counter, LoadShared(counter) + 1);
+    g_passGate.Pass([&] { StoreShared(counter, LoadShared(counter) + 1); });
 }
 
 uint32_t GameVersion101::Script_UpdateThread(GameTypes::scrThread* thread, uint32_t value) {

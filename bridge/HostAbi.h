@@ -3,6 +3,7 @@
 // native call record, and the handler type. The native build keeps the same shapes with
 // pointer-sized words wherever the host would hold an address.
 #include <cstdint>
+#include <new>
 
 #if defined(_WIN32) && !defined(_WIN64)
 #define TESSAL_HOST_32BIT 1
@@ -16,7 +17,19 @@
 
 namespace GameTypes {
 class scrThread;
+
+// The host's compiler gives a virtual destructor one slot, a deleting destructor taking a flags
+// word; GCC would give it two and shift every later slot. So classes laid out for the host
+// declare that slot as an ordinary virtual member and keep their C++ destructor non-virtual;
+// this is what the member does: destroy the object as `Object`, and free it when bit 0 of
+// `flags` asks for it.
+template <typename Object>
+void* DestroyAs(Object* object, uint32_t flags) {
+    object->~Object();
+    if (flags & 1) ::operator delete(object);
+    return object;
 }
+}  // namespace GameTypes
 
 // One argument word of a native call; also wide enough for an address.
 using NativeWord = uintptr_t;

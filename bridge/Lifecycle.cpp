@@ -6,43 +6,64 @@
 #include "bridge/HostAddresses.h"
 #include "bridge/Log.h"
 #include "bridge/NativeThread.h"
+#include "bridge/PassGate.h"
 #include "platform/Platform.h"
 
 namespace {
 
+// How far the watcher has got, as the shutdown needs to know it.
+enum class WatcherStage {
+    NotEntered,  // created, its routine not begun: nothing of it is inside a pass or a log call
+    Entered,
+    Parked,     // out of its loop for good, outside every pass and log call, waiting to be ended
+    Cancelled,  // the shutdown came first: the routine, should it ever begin, ends at once
+};
+
 ThreadRegistry* g_registry = nullptr;
 std::atomic<bool> g_stop{false};
-// The watcher's word that it has left its loop and waits, outside every pass and every log call,
-// to be ended.
-std::atomic<bool> g_watcherParked{false};
+std::atomic<WatcherStage> g_watcherStage{WatcherStage::NotEntered};
 platform::ThreadHandle g_watcher = nullptr;
 
-// How long the shutdown waits for the watcher to finish a pass it has begun.
-constexpr uint32_t kParkWaitMilliseconds = 3000;
+// How long the shutdown waits, by the clock, for the watcher to finish a pass it has begun.
+constexpr uint64_t kParkWaitMilliseconds = 3000;
+
+bool Enter() {
+    WatcherStage expected = WatcherStage::NotEntered;
+    return g_watcherStage.compare_exchange_strong(expected, WatcherStage::Entered);
+}
 
 uint32_t WatcherMain() {
-    uint32_t base = platform::HostModuleBase();
-    LogInfo("Process base address: 0x%x", base);
-    g_hostBaseDelta = base - host101::kPreferredBase;
-    LogInfo("Using game version 1.0.1");
-    g_game = &g_gameVersion101;
-    LogInfo("Awaiting game thread creation");
+    if (Enter()) {
+        uint32_t base = platform::HostModuleBase();
+        LogInfo("Process base address: 0x%x", base);
+        g_hostBaseDelta = base - host101::kPreferredBase;
+        LogInfo("Using game version 1.0.1");
+        g_game = &g_gameVersion101;
+        LogInfo("Awaiting game thread creation");
 
-    int32_t remembered = 0;
-    while (!g_stop.load()) {
-        platform::SleepMilliseconds(1);
-        int32_t state = g_game->Game_GetState();
-        if (state == remembered) continue;
-        remembered = state;
-        for (NativeThread* thread : *g_registry) Attach(*thread);
+        int32_t remembered = 0;
+        while (!g_stop.load()) {
+            platform::SleepMilliseconds(1);
+            int32_t state = g_game->Game_GetState();
+            if (state == remembered) continue;
+            remembered = state;
+            for (NativeThread* thread : *g_registry) Attach(*thread);
+        }
+        g_watcherStage.store(WatcherStage::Parked);
     }
-    g_watcherParked.store(true);
     platform::ParkUntilEnded();
     return 0;
 }
 
-void WaitForWatcherToPark() {
-    for (uint32_t waited = 0; waited < kParkWaitMilliseconds && !g_watcherParked.load(); ++waited) {
+// A watcher that has not entered its routine (the loader keeps a thread created during the
+// load from starting until the load notification is over, so an unload right after the load
+// finds it so) is cancelled at once; any other gets a bounded time to finish its pass and park.
+void StopWatcher() {
+    WatcherStage expected = WatcherStage::NotEntered;
+    if (g_watcherStage.compare_exchange_strong(expected, WatcherStage::Cancelled)) return;
+    uint64_t start = platform::MonotonicMilliseconds();
+    while (g_watcherStage.load() != WatcherStage::Parked &&
+           platform::MonotonicMilliseconds() - start < kParkWaitMilliseconds) {
         platform::SleepMilliseconds(1);
     }
 }
@@ -56,14 +77,19 @@ void LibraryLoad(ThreadRegistry& registry, NativeThread& editorThread) {
     // whatever the platform's rules for new threads during a load notification.
     registry.push_back(&editorThread);
     g_registry = &registry;
+    g_passGate.Open();
     g_watcher = platform::StartThread(WatcherMain);
 }
 
 void LibraryShutdown(ThreadRegistry& registry, bool processExiting) {
     g_stop.store(true);
-    // At process exit the watcher is already gone; otherwise it finishes its pass first, so the
-    // slots are never given back while an attachment is under way.
-    if (g_watcher && !processExiting) WaitForWatcherToPark();
+    // At process exit the watcher is already gone, wherever it was; otherwise it is stopped
+    // first and then kept from writing into the host by the gate, even if its pass stalled
+    // past the wait, so the slots are given back with no pass under way.
+    if (g_watcher && !processExiting) {
+        StopWatcher();
+        g_passGate.Close();
+    }
 
     for (NativeThread* thread : registry) Detach(*thread);
 

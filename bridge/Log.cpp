@@ -1,6 +1,7 @@
 #include "bridge/Log.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -12,9 +13,13 @@ void GenericLogger::Log(const char* level, const char* message) {
     if (next) next->Log(level, message);
 }
 
+void* GenericLogger::DeletingDestructor(uint32_t flags) {
+    return GameTypes::DestroyAs(this, flags);
+}
+
 GenericLogger::~GenericLogger() { RemoveSink(this); }
 
-LoggerODS::~LoggerODS() = default;
+void* LoggerODS::DeletingDestructor(uint32_t flags) { return GameTypes::DestroyAs(this, flags); }
 
 void LoggerODS::Log(const char* level, const char* message) {
     char line[kLogLineSize];
@@ -38,28 +43,42 @@ bool LogPathFor(const char* modulePath, char (&logPath)[kLogPathSize]) {
     return true;
 }
 
+namespace {
+
+// Writes one line of the log file, with the platform's line end, in one write.
+void WriteLine(platform::FileSystem::Handle file, const char* text) {
+    char line[kLogLineSize + 16];
+    int length = std::snprintf(line, sizeof line, "%s%s", text, platform::kTextLineEnd);
+    if (length > 0) platform::Files().Write(file, line, std::strlen(line));
+}
+
+}  // namespace
+
 LoggerFile::LoggerFile(const char* modulePath) {
     char path[kLogPathSize];
     if (!modulePath || !LogPathFor(modulePath, path)) return;
-    file = std::fopen(path, "wt");
+    file = platform::Files().CreateForAppending(path);
     if (!file) return;
+    // ctime's text: 24 characters and a line feed, which the header's own line end replaces.
     char started[128];
     std::time_t now = std::time(nullptr);
-    std::snprintf(started, sizeof started, "%s", std::ctime(&now));
-    std::fprintf(file, "Log start: %s", started);
-    std::fprintf(file, "-----------------------------------------------\n");
-    std::fflush(file);
+    std::snprintf(started, sizeof started, "Log start: %.24s", std::ctime(&now));
+    WriteLine(file, started);
+    WriteLine(file, "-----------------------------------------------");
 }
 
 LoggerFile::~LoggerFile() {
-    if (file) std::fclose(file);
+    if (file) platform::Files().Close(file);
     file = nullptr;
 }
 
+void* LoggerFile::DeletingDestructor(uint32_t flags) { return GameTypes::DestroyAs(this, flags); }
+
 void LoggerFile::Log(const char* level, const char* message) {
     if (!file) return;
-    std::fprintf(file, "[%s] %s\n", level, message);
-    std::fflush(file);
+    char line[kLogLineSize + 16];
+    std::snprintf(line, sizeof line, "[%s] %s", level, message);
+    WriteLine(file, line);
 }
 
 void AppendSink(GenericLogger* sink) {

@@ -5,6 +5,7 @@
 
 #include "bridge/IGame.h"
 #include "bridge/Log.h"
+#include "bridge/PassGate.h"
 #include "bridge/SharedCell.h"
 
 namespace {
@@ -12,6 +13,8 @@ constexpr char kNormalExit[] = "Normal exit";
 // The host's slots below its script-thread count plus this margin are left to the host.
 constexpr int32_t kFirstSlotMargin = 10;
 }  // namespace
+
+PassGate g_passGate;
 
 NativeThread::NativeThread(const char* threadName) {
     std::strncpy(name, threadName, kNameSize - 1);
@@ -27,14 +30,18 @@ NativeThread::~NativeThread() {
 
 void* NativeThread::DeletingDestructor(uint32_t flags) { return GameTypes::DestroyAs(this, flags); }
 
+// The attachment calls it on the watcher: its writes go through the pass gate like the rest
+// of a pass.
 uint32_t NativeThread::Reset(uint32_t hash, uint32_t, uint32_t) {
     LogInfo("[%s] Thread reset", name);
-    for (uint32_t& word : resetWordsA) StoreShared(word, 0u);
-    for (uint32_t& word : resetWordsB) StoreShared(word, 0u);
-    StoreShared(state, GameTypes::kStateRunnable);
-    StoreShared(scriptHash, hash);
-    StoreShared(exitReason, kNormalExit);
-    StoreShared(runFlag, uint8_t{1});
+    g_passGate.Pass([&] {
+        for (uint32_t& word : resetWordsA) StoreShared(word, 0u);
+        for (uint32_t& word : resetWordsB) StoreShared(word, 0u);
+        StoreShared(state, GameTypes::kStateRunnable);
+        StoreShared(scriptHash, hash);
+        StoreShared(exitReason, kNormalExit);
+        StoreShared(runFlag, uint8_t{1});
+    });
     return 0;
 }
 
@@ -59,57 +66,90 @@ void NativeThread::Kill() {
 namespace {
 
 bool HoldsItsSlot(const NativeThread& thread, const GameTypes::HostThreadTable& table) {
-    return thread.slotIndex < table.count && LoadShared(table.array[thread.slotIndex]) == &thread;
+    int32_t slot = LoadShared(thread.slotIndex);
+    return slot >= 0 && slot < LoadShared(table.count) && LoadShared(table.array[slot]) == &thread;
 }
 
+// The first slot from `start` on whose thread object is free, or -1.
+int32_t FreeSlotFrom(const GameTypes::HostThreadTable& table, int32_t start) {
+    int32_t count = LoadShared(table.count);
+    for (int32_t slot = start < 0 ? 0 : start; slot < count; ++slot) {
+        if (LoadShared(LoadShared(table.array[slot])->threadId) == 0) return slot;
+    }
+    return -1;
+}
+
+// After a rebuild of the host's table the slot and the object in it are the host's again: the
+// thread gives up its claim, and the host thread it displaced, which the new table never held,
+// goes back to the host through its release routine, once.
+void GiveUpStaleClaim(NativeThread& thread) {
+    g_passGate.Pass([&] {
+        GameTypes::scrThread* displaced = LoadShared(thread.displacedThread);
+        StoreShared(thread.displacedThread, static_cast<GameTypes::scrThread*>(nullptr));
+        StoreShared(thread.slotIndex, -1);
+        g_game->Script_ReleaseThread(displaced);
+    });
+}
+
+// The insertion: a thread that still holds its slot keeps it, so it is never in two slots and
+// nothing is displaced twice; any other takes the first free slot from the count plus ten.
 void Insert(NativeThread& thread) {
     LogInfo("[%s] Thread started", thread.name);
     GameTypes::HostThreadTable* table = g_game->Script_GetThreadTable();
     g_game->Script_IncrementCount();
+    if (!g_passGate.IsOpen()) return;  // the shutdown has begun: the pass ends here
     int32_t start = g_game->Script_GetCount() + kFirstSlotMargin;
     LogInfo("Script_GetCount(%i)", start);
 
-    int32_t count = table->count;
-    int32_t slot = start < 0 ? 0 : start;
-    while (slot < count && LoadShared(table->array[slot]->threadId) != 0) ++slot;
-    if (slot >= count) return;
-
-    thread.displacedThread = table->array[slot];
-    thread.slotIndex = slot;
-    StoreShared(table->array[slot], static_cast<GameTypes::scrThread*>(&thread));
+    bool attached = thread.IsAttached();
+    int32_t slot = attached ? LoadShared(thread.slotIndex) : FreeSlotFrom(*table, start);
+    if (slot < 0) return;
+    bool placed = g_passGate.Pass([&] {
+        if (attached) return;
+        StoreShared(thread.displacedThread, LoadShared(table->array[slot]));
+        StoreShared(thread.slotIndex, slot);
+        StoreShared(table->array[slot], static_cast<GameTypes::scrThread*>(&thread));
+    });
+    if (!placed) return;
     thread.Reset(g_game->Script_HashString(thread.name), 0, 0);
-    StoreShared(thread.threadId, g_game->Script_NextThreadId());
-    StoreShared(thread.state, GameTypes::kStateRunning);
+    if (!g_passGate.IsOpen()) return;
+    int32_t id = g_game->Script_NextThreadId();
+    g_passGate.Pass([&] {
+        StoreShared(thread.threadId, id);
+        StoreShared(thread.state, GameTypes::kStateRunning);
+    });
 }
 
 }  // namespace
 
 void Attach(NativeThread& thread) {
+    if (!g_passGate.IsOpen()) return;
     int32_t hostState = g_game->Game_GetState();
     if (hostState <= 1) {
-        if (thread.IsAttached()) {
-            // Still in its slot: it stays there, once. If the host has rebuilt its table, the
-            // slot and the thread it held are the host's again, and the thread goes in anew.
-            if (HoldsItsSlot(thread, *g_game->Script_GetThreadTable())) return;
-            thread.displacedThread = nullptr;
-            thread.slotIndex = -1;
+        if (thread.IsAttached() && !HoldsItsSlot(thread, *g_game->Script_GetThreadTable())) {
+            GiveUpStaleClaim(thread);
         }
         Insert(thread);
     } else if (LoadShared(thread.state) == GameTypes::kStateKilled) {
         thread.Reset(g_game->Script_HashString(thread.name), 0, 0);
-        LogInfo("[%s] Thread restarted", thread.name);
+        if (g_passGate.IsOpen()) LogInfo("[%s] Thread restarted", thread.name);
     }
 }
 
+// The slot goes back only if the thread still holds it: after a rebuild of the host's table it
+// belongs to the host's new thread object, and the displaced one is released all the same.
 void Detach(NativeThread& thread) {
     LogInfo("[%s] Thread Terminated", thread.name);
-    GameTypes::scrThread* displaced = thread.displacedThread;
+    GameTypes::scrThread* displaced = LoadShared(thread.displacedThread);
     if (displaced) {
-        StoreShared(g_game->Script_GetThreadTable()->array[thread.slotIndex], displaced);
+        GameTypes::HostThreadTable* table = g_game->Script_GetThreadTable();
+        if (HoldsItsSlot(thread, *table)) {
+            StoreShared(table->array[LoadShared(thread.slotIndex)], displaced);
+        }
     }
     StoreShared(thread.state, GameTypes::kStateKilled);
     StoreShared(thread.threadId, 0);
     if (displaced) g_game->Script_ReleaseThread(displaced);
-    thread.displacedThread = nullptr;
-    thread.slotIndex = -1;
+    StoreShared(thread.displacedThread, static_cast<GameTypes::scrThread*>(nullptr));
+    StoreShared(thread.slotIndex, -1);
 }

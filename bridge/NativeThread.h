@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "bridge/GameTypes.h"
+#include "bridge/SharedCell.h"
 
 class NativeThread : public GameTypes::KorvathThread {
 public:
@@ -17,7 +18,7 @@ public:
     // One step of the thread's own logic, run by Run while the thread is the host's active one.
     virtual void Tick() = 0;
 
-    bool IsAttached() const { return displacedThread != nullptr; }
+    bool IsAttached() const { return LoadShared(displacedThread) != nullptr; }
     const char* Name() const { return name; }
 
     GameTypes::scrThread* displacedThread = nullptr;  // host thread whose slot this one holds
@@ -30,11 +31,13 @@ protected:
     explicit NativeThread(const char* threadName);
 };
 
-// Puts the thread into the host's thread table, or restarts it after a kill, as the host state
-// demands. Run by the watcher for every registered thread whenever the host state changes.
+// Puts the thread into the host's thread table (again, in the slot it holds), or restarts it
+// after a kill, as the host state demands. Run by the watcher for every registered thread
+// whenever the host state changes; writes nothing once the pass gate is closed.
 void Attach(NativeThread& thread);
 
-// Gives the thread's slot back to the host thread it displaced and releases that one.
+// Gives the thread's slot back to the host thread it displaced, if the thread still holds it,
+// and releases that one. Run by the shutdown.
 void Detach(NativeThread& thread);
 
 #if TESSAL_HOST_32BIT

@@ -4,8 +4,8 @@
 #include <atomic>
 
 template <typename T>
-T LoadShared(T& cell) {
-    return std::atomic_ref<T>(cell).load(std::memory_order_acquire);
+T LoadShared(const T& cell) {
+    return std::atomic_ref<T>(const_cast<T&>(cell)).load(std::memory_order_acquire);
 }
 
 template <typename T>

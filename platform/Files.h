@@ -2,11 +2,18 @@
 // The file operations the editor's save file needs, as one seam of the platform layer: every
 // call goes through Files(), so a test can route them through a stand-in that fails on cue.
 // One Win32 implementation, one POSIX one. Paths are 8-bit texts, relative to the current
-// directory or absolute.
+// directory or absolute. The log file is written through it too.
 #include <cstddef>
 #include <cstdint>
 
 namespace platform {
+
+// How a line of the platform's text files ends.
+#if defined(_WIN32)
+inline constexpr char kTextLineEnd[] = "\r\n";
+#else
+inline constexpr char kTextLineEnd[] = "\n";
+#endif
 
 class FileSystem {
 public:
@@ -19,6 +26,9 @@ public:
     virtual Handle OpenForReading(const char* path) = 0;
     // Creates a file for writing that did not exist before; fails when anything is at `path`.
     virtual Handle CreateNew(const char* path) = 0;
+    // Creates a file, or cuts an existing one to nothing, for writing where every write lands
+    // whole at its end, whichever thread makes it.
+    virtual Handle CreateForAppending(const char* path) = 0;
     // Reads up to `bytes` bytes; returns how many it read (fewer at the end or on an error).
     virtual size_t Read(Handle file, void* into, size_t bytes) = 0;
     virtual bool Write(Handle file, const void* from, size_t bytes) = 0;

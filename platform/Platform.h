@@ -12,14 +12,19 @@ using ThreadRoutine = uint32_t (*)();
 
 // Starts a thread running `routine` at once, with default security and stack size.
 ThreadHandle StartThread(ThreadRoutine routine);
-// Ends a thread that waits in ParkUntilEnded (the Win32 build ends it wherever it is).
+// Ends a thread that waits in ParkUntilEnded. The Win32 build ends it wherever it is; the POSIX
+// stand-in cannot end a thread that runs this library's code, so it lets it leave by itself.
 void EndThread(ThreadHandle thread, uint32_t exitCode);
+// Releases the handle. The POSIX stand-in first waits for an ended thread to be gone, so that
+// none of this library's code still runs when the library is unmapped.
 void CloseThread(ThreadHandle thread);
 // Blocks the calling thread until another thread ends it with EndThread. On Win32 EndThread
 // terminates it here; on POSIX this returns, and the thread's routine must then return at once
 // (a thread that unwinds itself out would need the loader's lock, which an unload holds).
 void ParkUntilEnded();
 void SleepMilliseconds(uint32_t milliseconds);
+// Milliseconds on a clock that only moves forward, from an unspecified start.
+uint64_t MonotonicMilliseconds();
 
 // Load address of the host executable's module.
 uint32_t HostModuleBase();

@@ -46,6 +46,10 @@ public:
         return ToHandle(open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     }
 
+    Handle CreateForAppending(const char* path) override {
+        return ToHandle(open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666));
+    }
+
     size_t Read(Handle file, void* into, size_t bytes) override {
         auto* at = static_cast<char*>(into);
         size_t done = 0;

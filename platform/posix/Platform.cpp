@@ -1,5 +1,6 @@
 // POSIX stand-in for the Win32 services, for the native build. Host services come from the
-// simulated host's port; a process without one has no host (reads give nothing).
+// simulated host's port. In a process without one every fixed cell reads as zero, so the host
+// state never changes and the plug-in stays idle; one line on standard error says so.
 #include <dlfcn.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -96,14 +97,33 @@ void SleepMilliseconds(uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+uint64_t MonotonicMilliseconds() {
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
 uint32_t HostModuleBase() {
     const HostPort* port = Port();
     return port ? port->moduleBase() : 0;
 }
 
+namespace {
+void* NoHostMemory() {
+    static std::once_flag said;
+    std::call_once(said, [] {
+        std::fputs("Tessal: this process offers no simulated host (no " TESSAL_HOST_PORT_SYMBOL
+                   "): the plug-in stays idle\n",
+                   stderr);
+    });
+    alignas(16) static unsigned char zeros[16] = {};
+    return zeros;
+}
+}  // namespace
+
 void* HostMemory(uint32_t liveAddress) {
     const HostPort* port = Port();
-    return port ? port->memory(liveAddress) : nullptr;
+    return port ? port->memory(liveAddress) : NoHostMemory();
 }
 
 bool OwnModulePath(char* buffer, size_t size) {

@@ -36,6 +36,12 @@ public:
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     }
 
+    // Asking only to append makes every write land at the end in one piece.
+    Handle CreateForAppending(const char* path) override {
+        return ToHandle(CreateFileA(path, FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
+
     size_t Read(Handle file, void* into, size_t bytes) override {
         auto* at = static_cast<char*>(into);
         size_t done = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/HostAbi.h"
 #include "bridge/Log.h"
 #include "tests/support/TempDir.h"
 
@@ -145,6 +146,39 @@ TEST_F(SinkChainTest, BaseLevelsGoThroughTheOverriddenLog) {
     base.Error("e");
     base.Fatal("f");
     EXPECT_EQ(sink.lines, "DEBUG: d\nERROR: e\nFATAL: f\n");
+}
+
+// The sink classes have the slot layout the host's compiler gives them: Log, one destructor
+// slot, then Debug to Fatal. Called here through the raw class pointer, slot by slot.
+TEST_F(SinkChainTest, LevelsSitInSlotsTwoToSixBehindOneDestructorSlot) {
+    using LevelSlot = void(HOST_THISCALL*)(GenericLogger*, const char*);
+    using LogSlot = void(HOST_THISCALL*)(GenericLogger*, const char*, const char*);
+    CapturingSink sink;
+    void** slots = *reinterpret_cast<void***>(&sink);
+    reinterpret_cast<LogSlot>(slots[0])(&sink, "LEVEL", "slot 0");
+    const char* expected = "LEVEL: slot 0\n";
+    std::string all = expected;
+    const char* levels[] = {"DEBUG", "INFO", "WARN", "ERROR", "FATAL"};
+    for (int slot = 2; slot <= 6; ++slot) {
+        reinterpret_cast<LevelSlot>(slots[slot])(&sink, "m");
+        all += std::string(levels[slot - 2]) + ": m\n";
+    }
+    EXPECT_EQ(sink.lines, all);
+
+    // Slot 1 ends the object as its own class and, with bit 0 of its flags, frees it.
+    struct EndingSink final : GenericLogger {
+        explicit EndingSink(bool& ended) : ended(ended) {}
+        ~EndingSink() { ended = true; }
+        void* DeletingDestructor(uint32_t flags) override {
+            return GameTypes::DestroyAs(this, flags);
+        }
+        bool& ended;
+    };
+    bool ended = false;
+    GenericLogger* doomed = new EndingSink(ended);
+    using DestructorSlot = void*(HOST_THISCALL*)(GenericLogger*, uint32_t);
+    reinterpret_cast<DestructorSlot>((*reinterpret_cast<void***>(doomed))[1])(doomed, 1);
+    EXPECT_TRUE(ended);
 }
 
 TEST_F(SinkChainTest, OverlongLineIsCutNotOverrun) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bridge/NativeThread.h"
+#include "bridge/PassGate.h"
 #include "tests/bridge/BridgeFixture.h"
 
 namespace {
@@ -124,28 +127,168 @@ TEST_F(AttachTest, RunningThreadIgnoresALaterState) {
     EXPECT_TRUE(log.lines.empty());
 }
 
-TEST_F(AttachTest, StateDroppingAgainKeepsTheThreadInItsOneSlot) {
+// What the host did to an attached thread before its state dropped to 0 or 1 again.
+struct DropCase {
+    const char* name;
+    bool kill;       // the host killed the thread
+    bool passAtTwo;  // then a change to 2 came (which restarts a killed thread)
+};
+
+class StateDropTest : public AttachTest, public testing::WithParamInterface<DropCase> {};
+
+TEST_P(StateDropTest, InsertsTheThreadAgainInTheSlotItHolds) {
     GameTypes::scrThread* own = host.SlotThread(15);
     AttachAt(1);
-    AttachAt(2);
-    AttachAt(1);
+    if (GetParam().kill) host.KillSlot(15);
+    if (GetParam().passAtTwo) AttachAt(2);
+    log.lines.clear();
+
+    AttachAt(0);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "INFO: [Brindlecast] Thread started",
+                             "INFO: Script_GetCount(16)",
+                             "INFO: [Brindlecast] Thread reset",
+                             "INFO: Script_NextThreadId 101",
+                         }));
+    EXPECT_EQ(host.Cell<int32_t>(host101::kThreadCount), 6);
     EXPECT_EQ(thread.slotIndex, 15);
     EXPECT_EQ(thread.displacedThread, own);
+    EXPECT_EQ(thread.threadId, 101);
+    EXPECT_EQ(thread.state, GameTypes::kStateRunning);
     int slotsHeld = 0;
-    for (int slot = 0; slot < host.SlotCount(); ++slot)
+    for (int slot = 0; slot < host.SlotCount(); ++slot) {
         slotsHeld += host.SlotThread(slot) == &thread;
+        if (slot != 15) {
+            EXPECT_EQ(host.SlotThread(slot), &host.OwnThread(slot)) << slot;
+        }
+    }
     EXPECT_EQ(slotsHeld, 1);
-    EXPECT_EQ(host.Cell<int32_t>(host101::kThreadCount), 5);
+    int ticks = thread.ticks;
+    host.RunFrame();
+    EXPECT_EQ(thread.ticks, ticks + 1);
+    EXPECT_TRUE(host.released.empty());
 }
 
-TEST_F(AttachTest, RebuiltTableGetsTheThreadAnew) {
+INSTANTIATE_TEST_SUITE_P(HostDid, StateDropTest,
+                         testing::Values(DropCase{"NothingToIt", false, true},
+                                         DropCase{"KilledIt", true, false},
+                                         DropCase{"KilledAndRestartedIt", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AttachTest, RebuiltTableGetsTheThreadAnewAndTheOldDisplacedThreadBack) {
+    GameTypes::scrThread* oldOwn = host.SlotThread(15);
     AttachAt(1);
     host.RebuildThreadTable();
     AttachAt(0);
     ASSERT_TRUE(thread.IsAttached());
     EXPECT_EQ(host.SlotThread(thread.slotIndex), &thread);
     EXPECT_EQ(thread.displacedThread, &host.OwnThread(thread.slotIndex));
+    EXPECT_EQ(host.released, std::vector<GameTypes::scrThread*>{oldOwn});
 }
+
+TEST_F(AttachTest, ShutdownAfterARebuildLeavesTheNewTableAlone) {
+    GameTypes::scrThread* oldOwn = host.SlotThread(15);
+    AttachAt(1);
+    host.RebuildThreadTable();
+    std::vector<GameTypes::scrThread*> rebuilt;
+    for (int slot = 0; slot < host.SlotCount(); ++slot) rebuilt.push_back(host.SlotThread(slot));
+
+    Detach(thread);
+    for (int slot = 0; slot < host.SlotCount(); ++slot) {
+        EXPECT_EQ(host.SlotThread(slot), rebuilt[slot]) << slot;
+    }
+    EXPECT_EQ(host.released, std::vector<GameTypes::scrThread*>{oldOwn});
+    EXPECT_FALSE(thread.IsAttached());
+    EXPECT_EQ(thread.slotIndex, -1);
+}
+
+// Everything of the host an attachment pass may write, and the thread's fields the host and the
+// shutdown read.
+struct PassView {
+    std::vector<GameTypes::scrThread*> slots;
+    int32_t threadCount, nextThreadId;
+    int32_t state, threadId, slotIndex;
+    uint32_t scriptHash;
+    GameTypes::scrThread* displaced;
+    bool operator==(const PassView&) const = default;
+};
+
+// Closes the pass gate, as the shutdown does, the moment the pass logs a given line: the pass
+// has stalled there until the shutdown began.
+class ShutdownAtLine final : public GenericLogger {
+public:
+    ShutdownAtLine(std::string line, std::function<void()> atShutdown)
+        : line_(std::move(line)), atShutdown_(std::move(atShutdown)) {}
+    void Log(const char*, const char* message) override {
+        if (message != line_) return;
+        g_passGate.Close();
+        atShutdown_();
+    }
+
+private:
+    std::string line_;
+    std::function<void()> atShutdown_;
+};
+
+struct OvertakeCase {
+    const char* name;
+    int32_t state;     // the state the pass is for
+    bool killedFirst;  // the thread is attached and killed before it (a restart)
+    const char* line;  // where the shutdown overtakes the pass
+};
+
+class OvertakenPassTest : public AttachTest, public testing::WithParamInterface<OvertakeCase> {
+protected:
+    ~OvertakenPassTest() override { g_passGate.Open(); }
+    PassView View() {
+        PassView view{{},
+                      host.Cell<int32_t>(host101::kThreadCount),
+                      host.Cell<int32_t>(host101::kNextThreadId),
+                      thread.state,
+                      thread.threadId,
+                      thread.slotIndex,
+                      thread.scriptHash,
+                      thread.displacedThread};
+        for (int slot = 0; slot < host.SlotCount(); ++slot)
+            view.slots.push_back(host.SlotThread(slot));
+        return view;
+    }
+};
+
+TEST_P(OvertakenPassTest, WritesNothingOnceTheShutdownBegan) {
+    if (GetParam().killedFirst) {
+        AttachAt(1);
+        host.KillSlot(15);
+    }
+    std::optional<PassView> atShutdown;
+    ShutdownAtLine shutdown(GetParam().line, [&] { atShutdown = View(); });
+    AppendSink(&shutdown);
+    AttachAt(GetParam().state);
+    RemoveSink(&shutdown);
+
+    ASSERT_TRUE(atShutdown) << "the pass never logged " << GetParam().line;
+    EXPECT_TRUE(View() == *atShutdown) << "the pass wrote after the shutdown began";
+    EXPECT_EQ(log.lines.back(), std::string("INFO: ") + GetParam().line)
+        << "the pass went on after the shutdown began";
+
+    // The shutdown then finds every slot as the host had it, or its thread where it stands.
+    GameTypes::scrThread* displaced = thread.displacedThread;
+    Detach(thread);
+    for (int slot = 0; slot < host.SlotCount(); ++slot) {
+        EXPECT_EQ(host.SlotThread(slot), &host.OwnThread(slot)) << slot;
+    }
+    EXPECT_EQ(host.released.size(), displaced ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Where, OvertakenPassTest,
+    testing::Values(OvertakeCase{"AtTheStart", 1, false, "[Brindlecast] Thread started"},
+                    OvertakeCase{"AtTheSearch", 1, false, "Script_GetCount(15)"},
+                    OvertakeCase{"AtTheReset", 1, false, "[Brindlecast] Thread reset"},
+                    OvertakeCase{"AtTheNewId", 1, false, "Script_NextThreadId 100"},
+                    OvertakeCase{"AtARestart", 2, true, "[Brindlecast] Thread reset"},
+                    OvertakeCase{"AtAReinsertion", 0, true, "Script_GetCount(16)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AttachTest, RunMakesTheThreadActiveForItsTickOnly) {
     AttachAt(1);

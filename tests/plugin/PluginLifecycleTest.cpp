@@ -2,7 +2,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -46,9 +49,13 @@ protected:
     }
 
     void Load() {
+        LoadOnly();
+        ASSERT_TRUE(WaitForLine("Awaiting game thread creation"));
+    }
+    // Without waiting for the watcher.
+    void LoadOnly() {
         library_ = dlopen((dir.path / "Tessal.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library_, nullptr) << dlerror();
-        ASSERT_TRUE(WaitForLine("Awaiting game thread creation"));
     }
     void Unload() {
         ASSERT_EQ(dlclose(library_), 0);
@@ -173,16 +180,16 @@ TEST_F(PluginLifecycleTest, EveryChangeOfStateIsOnePassAndNoChangeIsNone) {
     host.KillSlot(16);
     host.SetState(2);  // pass 2: the killed thread restarts
     ASSERT_TRUE(WaitForLine("[Brindlecast] Thread restarted"));
+    host.SetState(1);  // pass 3: inserted again, in the slot it holds
+    ASSERT_TRUE(WaitForLine("Script_NextThreadId 101"));
     uint64_t tableReads = host.Accesses(host101::kThreadTable);
-    host.SetState(1);  // pass 3: still in its slot, so it stays there
-    ASSERT_TRUE(WaitUntil([&] { return host.Accesses(host101::kThreadTable) > tableReads; }));
-    tableReads = host.Accesses(host101::kThreadTable);
     ASSERT_TRUE(WaitForPolls(50));
     EXPECT_EQ(host.Accesses(host101::kThreadTable), tableReads);
 
     NativeThread* editor = PluginThreadIn(16);
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(LoadShared(editor->threadId), 100);
+    EXPECT_EQ(LoadShared(editor->threadId), 101);
+    EXPECT_EQ(LoadShared(editor->state), GameTypes::kStateRunning);
     Unload();
     EXPECT_EQ(LogLines(), Concat(kStartLines, {
                                                   "[INFO] [Brindlecast] Thread started",
@@ -192,9 +199,14 @@ TEST_F(PluginLifecycleTest, EveryChangeOfStateIsOnePassAndNoChangeIsNone) {
                                                   "[INFO] [Brindlecast] Thread killed",
                                                   "[INFO] [Brindlecast] Thread reset",
                                                   "[INFO] [Brindlecast] Thread restarted",
+                                                  "[INFO] [Brindlecast] Thread started",
+                                                  "[INFO] Script_GetCount(16)",
+                                                  "[INFO] [Brindlecast] Thread reset",
+                                                  "[INFO] Script_NextThreadId 101",
                                                   "[INFO] [Brindlecast] Thread Terminated",
                                                   "[INFO] Tessal - Shutdown",
                                               }));
+    EXPECT_EQ(host.released.size(), 1u);
 }
 
 TEST_F(PluginLifecycleTest, LoadingAgainStartsFreshAndTruncatesTheLog) {
@@ -230,6 +242,66 @@ TEST_F(PluginLifecycleTest, WithoutALogFileTheDebuggerOutputStillGetsEveryLine) 
     EXPECT_EQ(debugger.front(), "INFO: Korvath Tessal 0.3.0- Unsanctioned - Initialized\n");
     EXPECT_EQ(debugger[4], "INFO: [Brindlecast] Thread started\n");
     EXPECT_EQ(debugger.back(), "INFO: Tessal - Shutdown\n");
+}
+
+// An unload never waits on a watcher that is not in a pass: right after the load, and once it
+// polls. The time it took is in the output, for a reader; nothing asserts it.
+TEST_F(PluginLifecycleTest, UnloadingIsPromptRightAfterTheLoadAndOnceTheWatcherPolls) {
+    for (bool watcherRan : {false, true}) {
+        SCOPED_TRACE(watcherRan ? "after the watcher ran" : "right after the load");
+        host.debugListener = nullptr;
+        if (watcherRan) {
+            Load();
+            ASSERT_TRUE(WaitForPolls(5));
+        } else {
+            LoadOnly();
+        }
+        auto start = std::chrono::steady_clock::now();
+        Unload();
+        auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - start);
+        std::printf("unload %s took %.3f ms\n", watcherRan ? "after polls" : "right after load",
+                    took.count() / 1000.0);
+        std::vector<std::string> lines = LogLines();
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines.front(), kStartLines.front());
+        EXPECT_EQ(lines[lines.size() - 2], "[INFO] [Brindlecast] Thread Terminated");
+        EXPECT_EQ(lines.back(), "[INFO] Tessal - Shutdown");
+        for (int slot = 0; slot < host.SlotCount(); ++slot)
+            EXPECT_EQ(PluginThreadIn(slot), nullptr);
+    }
+}
+
+// A pass that stalls (here in its first log line, until the shutdown has begun giving the slots
+// back, which is after the shutdown's bounded wait) writes nothing into the host afterwards:
+// the table, the counters and the releases stay as the host had them, and the host's frames go
+// on without calling into the unloaded library.
+TEST_F(PluginLifecycleTest, AnUnloadThatOvertakesAStalledPassLeavesTheHostAsItWas) {
+    std::atomic<bool> stalled{false}, shutdownBegun{false};
+    host.debugListener = [&](const char* text) {
+        std::string line(text);
+        if (line == "INFO: [Brindlecast] Thread Terminated\n") shutdownBegun = true;
+        if (line != "INFO: [Brindlecast] Thread started\n") return;
+        stalled = true;
+        WaitUntil([&] { return shutdownBegun.load(); });
+    };
+    Load();
+    std::vector<GameTypes::scrThread*> slots;
+    for (int slot = 0; slot < host.SlotCount(); ++slot) slots.push_back(host.SlotThread(slot));
+    host.SetState(1);
+    ASSERT_TRUE(WaitUntil([&] { return stalled.load(); }));
+    Unload();
+
+    for (int slot = 0; slot < host.SlotCount(); ++slot)
+        EXPECT_EQ(host.SlotThread(slot), slots[slot]);
+    EXPECT_EQ(host.Cell<int32_t>(host101::kThreadCount), 4);
+    EXPECT_EQ(host.Cell<int32_t>(host101::kNextThreadId), 100);
+    EXPECT_TRUE(host.released.empty());
+    host.RunFrame();
+    EXPECT_EQ(host.DebuggerLines().back(), "INFO: Tessal - Shutdown\n");
+    std::vector<std::string> lines = LogLines();
+    EXPECT_EQ(lines.back(), "[INFO] Tessal - Shutdown");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[INFO] Script_GetCount(15)"), 0);
 }
 
 class RelocatedHostTest : public PluginLifecycleTest {

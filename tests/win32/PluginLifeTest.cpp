@@ -2,7 +2,11 @@
 // a kill and restart by the host, shutdown and a second load. The same suite runs in a host
 // linked at the game's base and in one linked elsewhere, so every expectation on an address
 // holds for the fixed address plus the image's delta.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "bridge/HostAddresses.h"
 #include "tests/win32/PluginFixture.h"
@@ -126,6 +130,80 @@ TEST_F(PluginTest, AThreadKilledByTheHostRestartsInItsSlotWithItsId) {
                                                   "[INFO] [Brindlecast] Thread Terminated",
                                                   "[INFO] Tessal - Shutdown",
                                               }));
+}
+
+// FreeLibrary never waits on a watcher that is not in a pass: right after LoadLibrary (the
+// loader has not let it start yet) and once it polls. The time it took is in the output, for a
+// reader; nothing asserts it.
+TEST_F(PluginTest, UnloadingIsPromptRightAfterTheLoadAndOnceTheWatcherPolls) {
+    for (bool watcherRan : {false, true}) {
+        SCOPED_TRACE(watcherRan ? "after the watcher ran" : "right after the load");
+        std::string error;
+        ASSERT_TRUE(game().Load(pluginDir / "Tessal.dll", &error)) << error;
+        if (watcherRan) {
+            ASSERT_TRUE(game().WaitForPolls(5));
+        }
+        auto start = std::chrono::steady_clock::now();
+        Unload();
+        auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - start);
+        std::printf("FreeLibrary %s took %.3f ms\n",
+                    watcherRan ? "after polls" : "right after LoadLibrary", took.count() / 1000.0);
+        std::vector<std::string> lines = LogBody();
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines.front(), StartLines().front());
+        EXPECT_EQ(lines[lines.size() - 2], "[INFO] [Brindlecast] Thread Terminated");
+        EXPECT_EQ(lines.back(), "[INFO] Tessal - Shutdown");
+        EXPECT_EQ(game().PluginSlot(), -1);
+    }
+}
+
+// A pass that stalls (in its first log line, until the shutdown has begun giving the slots
+// back, after its bounded wait) writes nothing into the host afterwards, and the shutdown ends
+// it: the table, the counters and the releases stay as the host had them. The shutdown's own
+// "Thread Terminated" line frees the stalled pass and then holds the shutdown a moment, to give
+// the pass every chance to go on before it is ended.
+TEST_F(PluginTest, AnUnloadThatOvertakesAStalledPassLeavesTheHostAsItWas) {
+    std::atomic<bool> stalled{false}, shutdownBegun{false}, passWentOn{false};
+    std::thread::id watcher;
+    sim().debugListener = [&](const char* text) {
+        std::string line(text);
+        if (line == "INFO: [Brindlecast] Thread Terminated\n") {
+            shutdownBegun = true;
+            testhost::WaitUntil([&] { return passWentOn.load(); }, std::chrono::milliseconds(300));
+        } else if (line == "INFO: [Brindlecast] Thread started\n") {
+            watcher = std::this_thread::get_id();
+            stalled = true;
+            testhost::WaitUntil([&] { return shutdownBegun.load(); });
+        } else if (shutdownBegun && std::this_thread::get_id() == watcher) {
+            passWentOn = true;
+        }
+    };
+    Load();
+    std::vector<GameTypes::scrThread*> slots;
+    for (int slot = 0; slot < sim().SlotCount(); ++slot) slots.push_back(sim().SlotThread(slot));
+    int32_t count = *testhost::LiveCell<int32_t>(host101::kThreadCount);
+    int32_t nextId = *testhost::LiveCell<int32_t>(host101::kNextThreadId);
+    sim().SetState(1);
+    ASSERT_TRUE(testhost::WaitUntil([&] { return stalled.load(); }));
+    auto start = std::chrono::steady_clock::now();
+    Unload();
+    std::printf("FreeLibrary over a stalled pass took %.0f ms\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+    sim().debugListener = nullptr;
+
+    EXPECT_FALSE(passWentOn) << "the stalled pass went on after the shutdown began";
+    for (int slot = 0; slot < sim().SlotCount(); ++slot) {
+        EXPECT_EQ(sim().SlotThread(slot), slots[slot]) << slot;
+    }
+    EXPECT_EQ(*testhost::LiveCell<int32_t>(host101::kThreadCount), count);
+    EXPECT_EQ(*testhost::LiveCell<int32_t>(host101::kNextThreadId), nextId);
+    EXPECT_TRUE(sim().released.empty());
+    game().RunFrames(3);
+    std::vector<std::string> lines = LogBody();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "[INFO] Tessal - Shutdown");
 }
 
 TEST_F(PluginTest, LoadingAgainStartsFreshAndTruncatesTheLog) {

@@ -1,0 +1,80 @@
+// The native plug-in loaded into a process that offers no simulated host: it says so once and
+// stays idle, and unloads as usual.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/support/TempDir.h"
+
+namespace {
+
+constexpr char kNoHostLine[] =
+    "Tessal: this process offers no simulated host (no TessalHostPort): the plug-in stays idle\n";
+
+// Standard error goes into a file for the life of this object.
+class CapturedStderr {
+public:
+    explicit CapturedStderr(const std::filesystem::path& file) : path_(file) {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        FILE* target = std::fopen(file.c_str(), "w");
+        dup2(fileno(target), STDERR_FILENO);
+        std::fclose(target);
+    }
+    ~CapturedStderr() {
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    std::string Text() const {
+        std::fflush(stderr);
+        std::ifstream in(path_);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    std::filesystem::path path_;
+    int saved_;
+};
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(NoHost, ThePlugInSaysSoOnceAndStaysIdle) {
+    TempDir dir;
+    std::filesystem::copy_file(TESSAL_PLUGIN_FILE, dir.path / "Tessal.so");
+    std::string output;
+    {
+        CapturedStderr captured(dir.path / "stderr.txt");
+        void* library = dlopen((dir.path / "Tessal.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library, nullptr) << dlerror();
+        // The watcher's first poll reads the host; then it keeps polling a host that never moves.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (captured.Text().find(kNoHostLine) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a few more polls
+        dlclose(library);
+        output = captured.Text();
+    }
+    EXPECT_EQ(Occurrences(output, kNoHostLine), 1u) << output;
+    EXPECT_EQ(Occurrences(output, "Thread started"), 0u) << output;
+    EXPECT_EQ(output.rfind("INFO: Tessal - Shutdown\n"), output.size() - 24) << output;
+}
+
+}  // namespace

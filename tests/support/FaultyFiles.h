@@ -38,6 +38,10 @@ public:
         if (Fails("CreateNew")) return nullptr;
         return Opened(system_.CreateNew(path));
     }
+    Handle CreateForAppending(const char* path) override {
+        if (Fails("CreateForAppending")) return nullptr;
+        return Opened(system_.CreateForAppending(path));
+    }
     // A failing read stops one byte short of what was asked.
     size_t Read(Handle file, void* into, size_t bytes) override {
         bool fails = Fails("Read");

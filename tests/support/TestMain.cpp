@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include "tools/testhost/ProcessExit.h"
+#endif
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+#if defined(_WIN32)
+    testhost::WaitForThreadsToStart();
+#endif
+    return result;
 }

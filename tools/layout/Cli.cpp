@@ -129,8 +129,8 @@ public:
                             "th prop); --truncate keeps the first " + std::to_string(limit) +
                             "; nothing was written");
             }
-            err_ << "layout: cut " << merged.size() - limit << " records after the " << limit
-                 << "th\n";
+            err_ << "layout: cut " << Counted(merged.size() - limit, "record", "records")
+                 << " after the " << limit << "th\n";
             merged.resize(limit);
         }
         return WriteSave(options_.output, merged);
@@ -157,14 +157,14 @@ public:
             }
             float radians = static_cast<float>(options_.turn * (std::numbers::pi / 180.0));
             Turn(moved, radians, x, y);
-            out_ << "turned " << moved.size() << " records by " << options_.turn
-                 << " degrees about (" << x << ", " << y << ")\n";
+            out_ << "turned " << Counted(moved.size(), "record", "records") << " by "
+                 << options_.turn << " degrees about (" << x << ", " << y << ")\n";
         }
         if (!options_.by.empty()) {
             Shift(moved, static_cast<float>(options_.by[0]), static_cast<float>(options_.by[1]),
                   static_cast<float>(options_.by[2]));
-            out_ << "shifted " << moved.size() << " records by (" << options_.by[0] << ", "
-                 << options_.by[1] << ", " << options_.by[2] << ")\n";
+            out_ << "shifted " << Counted(moved.size(), "record", "records") << " by ("
+                 << options_.by[0] << ", " << options_.by[1] << ", " << options_.by[2] << ")\n";
         }
         for (size_t index = 0; index < moved.size(); ++index) {
             if (Usable(save.records[index]) && !Usable(moved[index])) {
@@ -227,8 +227,7 @@ private:
         if (!WriteWholeFile(path, bytes, size)) {
             return Fail("cannot write " + path + "; it is as it was");
         }
-        out_ << "wrote " << path << ": " << records << (records == 1 ? " record" : " records")
-             << "\n";
+        out_ << "wrote " << path << ": " << Counted(records, "record", "records") << "\n";
         return kDone;
     }
 

@@ -37,6 +37,7 @@ MapFrame FrameOf(const SaveReport& report);
 
 struct Rgb {
     uint8_t r, g, b;
+    bool operator==(const Rgb&) const = default;
 };
 Rgb ModelColour(int model);
 inline constexpr Rgb kGroundColour{34, 46, 38};

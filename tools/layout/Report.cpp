@@ -33,10 +33,6 @@ std::string Degrees(double radians) {
     return degrees == "-0" ? "0" : degrees;
 }
 
-std::string Counted(size_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 std::string Hex(uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
@@ -143,6 +139,10 @@ void PrintSummary(const SaveReport& report, std::ostream& out) {
 }
 
 }  // namespace
+
+std::string Counted(size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
 
 SaveReport Inspect(const Bytes& bytes) {
     SaveReport report;

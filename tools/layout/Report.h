@@ -29,6 +29,9 @@ void PrintTable(const std::string& name, const SaveReport& report, std::ostream&
 // `check`: the records LOAD does not take, with the reason, and the count.
 void PrintVerdicts(const std::string& name, const SaveReport& report, std::ostream& out);
 
+// "1 record", "3 records".
+std::string Counted(size_t count, const char* one, const char* many);
+
 // `check`'s exit status: 0 when LOAD takes every record, 1 when it would leave some.
 int CheckStatus(const SaveReport& report);
 

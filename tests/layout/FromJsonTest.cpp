@@ -31,6 +31,12 @@ std::string DocumentWith(const std::string& from, const std::string& to) {
     return Document({RecordWith(from, to)});
 }
 
+std::string Zeros(int count) {
+    std::string list = "[0";
+    for (int i = 1; i < count; ++i) list += ",0";
+    return list + "]";
+}
+
 std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 struct BadJson {
@@ -49,6 +55,8 @@ std::vector<BadJson> BadJsons() {
         {"TooLargeForADouble", DocumentWith("\"x\": 10", "\"x\": 1e400"), 4, "", "number overflow"},
         {"NestedTooDeep", "{\"version\": 1,\n\"deep\": " + Nested(40) + "}", 2, "",
          "nested deeper than 16"},
+        {"TooManyValues", "{\"version\": 1,\n\"records\": [],\n\"x\": " + Zeros(70000) + "}", 3, "",
+         "more than 65536 values"},
         {"RepeatedKey", DocumentWith("\"room\": -12", "\"room\": -12, \"room\": 5"), 4, "",
          "\"room\" stands twice"},
         {"NotAnObject", "[\n1\n]", 1, "the document", "expected an object, found an array"},

@@ -312,13 +312,20 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
 
     options.turns = turn->count() > 0;
     Command command(options, out, err);
-    if (*show) return command.Show();
-    if (*check) return command.Check();
-    if (*toJson) return command.ToJson();
-    if (*fromJson) return command.FromJson();
-    if (*merge) return command.Merge();
-    if (*move) return command.Move();
-    return command.Map();
+    // What the libraries throw (memory running out on a huge file) ends the run before anything
+    // is written.
+    try {
+        if (*show) return command.Show();
+        if (*check) return command.Check();
+        if (*toJson) return command.ToJson();
+        if (*fromJson) return command.FromJson();
+        if (*merge) return command.Merge();
+        if (*move) return command.Move();
+        return command.Map();
+    } catch (const std::exception& error) {
+        err << "layout: " << error.what() << "\n";
+        return kFailed;
+    }
 }
 
 }  // namespace layout

@@ -126,6 +126,10 @@ private:
         return Add(std::move(value));
     }
     bool Add(JsonValue value) {
+        if (++values_ > kMaxJsonValues) {
+            return Fail("more than " + std::to_string(kMaxJsonValues) +
+                        " values: far more than any layout holds");
+        }
         if (open_.empty()) {
             root_ = std::move(value);
         } else if (JsonValue& parent = open_.back().value; parent.kind == JsonValue::Kind::Object) {
@@ -159,6 +163,7 @@ private:
     JsonValue& root_;
     JsonProblem& problem_;
     std::vector<Frame> open_;
+    size_t values_ = 0;
 };
 
 }  // namespace

@@ -34,9 +34,13 @@ struct JsonValue {
 
 // A document deeper than this is refused: no layout needs it, and the tree is freed by recursion.
 inline constexpr int kMaxJsonDepth = 16;
+// Nor more values than this: a layout of 100 records has about 1,600, and the tree of a hostile
+// text many times its size must not exhaust the memory.
+inline constexpr size_t kMaxJsonValues = 65536;
 
 // Reads `text` into `root`; false with `problem` set when it is no JSON text (the parser's own
-// words, with the line), nests too deep, or repeats a key within one object.
+// words, with the line), nests too deep, holds too many values, or repeats a key within one
+// object.
 bool ParseJsonTree(std::string_view text, JsonValue& root, JsonProblem& problem);
 
 // "an integer", "a string", ...: for messages.

@@ -8,6 +8,7 @@
 
 #include "editor/SaveFormat.h"
 #include "tools/layout/Edit.h"
+#include "tools/layout/FloatText.h"
 #include "tools/layout/JsonForm.h"
 #include "tools/layout/Map.h"
 #include "tools/layout/Report.h"
@@ -31,10 +32,9 @@ constexpr const char* kJsonHelp =
     "model: the catalogue index, 0 to 12. room: the room key, a 32-bit integer.\n"
     "position x, y, z and rotation quaternion x, y, z, w: single-precision floats, written as\n"
     "the shortest number that reads back to the same bits. -0.0 keeps its fraction; infinities\n"
-    "and NaNs are strings: \"inf\", \"-inf\", \"nan\" (bits 0x7FC00000) or \"0x\" and the eight "
-    "hex\n"
-    "digits of a float's bits. Every save whose length is a multiple of 36 converts back byte\n"
-    "for byte, unless from-json refuses it.\n"
+    "and NaNs are strings: \"inf\", \"-inf\", \"nan\" (bits 0x7FC00000), or \"0x\" and\n"
+    "the eight hex digits of a float's bits. Every save whose length is a multiple of 36\n"
+    "converts back byte for byte, unless from-json refuses it.\n"
     "from-json refuses, naming the line and the field: a text that is no JSON, a wrong type, a\n"
     "missing or unknown field, an integer beyond 32 bits, a number no float holds, a model index\n"
     "outside 0 to 12 and more than 100 records: LOAD would refuse those two outright.";
@@ -55,6 +55,7 @@ struct Options {
     std::vector<double> by;
     bool turns = false;
     double turn = 0.0;
+    std::string turnText;  // as given
     std::vector<double> about;
 };
 
@@ -94,7 +95,8 @@ public:
             out_ << json;
             return kDone;
         }
-        return Write(options_.output, json.data(), json.size(), save.records.size());
+        return Write(options_.output, json.data(), json.size(),
+                     Counted(save.records.size(), "record", "records"));
     }
 
     int FromJson() {
@@ -140,13 +142,17 @@ public:
         if (options_.by.empty() && !options_.turns) {
             return Fail("move needs --by DX DY DZ, --turn DEGREES or both");
         }
+        // The edit is in single precision: 1e39 would be an infinity there.
         for (double value : AllMoveNumbers()) {
-            if (!std::isfinite(value)) return Fail("move takes finite numbers only");
+            if (!std::isfinite(static_cast<float>(value))) {
+                return Fail("move takes numbers that a single-precision float holds");
+            }
         }
         Bytes bytes;
         if (!Read(options_.file, bytes)) return kFailed;
         SaveRecords save = DecodeSave(bytes);
         Records moved = save.records;
+        std::string done;
         if (options_.turns) {
             float x = 0.0f, y = 0.0f;
             if (options_.about.empty()) {
@@ -155,16 +161,17 @@ public:
                 x = static_cast<float>(options_.about[0]);
                 y = static_cast<float>(options_.about[1]);
             }
-            float radians = static_cast<float>(options_.turn * (std::numbers::pi / 180.0));
-            Turn(moved, radians, x, y);
-            out_ << "turned " << Counted(moved.size(), "record", "records") << " by "
-                 << options_.turn << " degrees about (" << x << ", " << y << ")\n";
+            Turn(moved, static_cast<float>(options_.turn * (std::numbers::pi / 180.0)), x, y);
+            done += "turned by " + options_.turnText + " degrees about (" + FloatText(x) + ", " +
+                    FloatText(y) + ")";
         }
         if (!options_.by.empty()) {
             Shift(moved, static_cast<float>(options_.by[0]), static_cast<float>(options_.by[1]),
                   static_cast<float>(options_.by[2]));
-            out_ << "shifted " << Counted(moved.size(), "record", "records") << " by ("
-                 << options_.by[0] << ", " << options_.by[1] << ", " << options_.by[2] << ")\n";
+            done += std::string(done.empty() ? "" : ", then ") + "shifted by (" +
+                    FloatText(static_cast<float>(options_.by[0])) + ", " +
+                    FloatText(static_cast<float>(options_.by[1])) + ", " +
+                    FloatText(static_cast<float>(options_.by[2])) + ")";
         }
         for (size_t index = 0; index < moved.size(); ++index) {
             if (Usable(save.records[index]) && !Usable(moved[index])) {
@@ -178,7 +185,8 @@ public:
         result.insert(result.end(), bytes.end() - static_cast<ptrdiff_t>(save.trailingBytes),
                       bytes.end());
         std::string target = options_.output.empty() ? options_.file : options_.output;
-        return Write(target, result.data(), result.size(), moved.size());
+        return Write(target, result.data(), result.size(),
+                     Counted(moved.size(), "record", "records") + ", " + done);
     }
 
     int Map() {
@@ -188,16 +196,14 @@ public:
         }
         Bytes bytes;
         if (!Read(options_.file, bytes)) return kFailed;
+        SaveReport report = Inspect(bytes);
         Bytes png;
         std::string problem;
-        if (!DrawMapPng(BaseName(options_.file), Inspect(bytes), png, problem)) {
+        if (!DrawMapPng(BaseName(options_.file), report, png, problem)) {
             return Fail(problem + "; nothing was written");
         }
-        if (!WriteWholeFile(options_.output, png.data(), png.size())) {
-            return Fail("cannot write " + options_.output);
-        }
-        out_ << "wrote " << options_.output << "\n";
-        return kDone;
+        return Write(options_.output, png.data(), png.size(),
+                     "a map of " + Counted(report.taken, "prop", "props"));
     }
 
 private:
@@ -220,14 +226,16 @@ private:
 
     int WriteSave(const std::string& path, const Records& records) {
         Bytes bytes = EncodeSave(records);
-        return Write(path, bytes.data(), bytes.size(), records.size());
+        return Write(path, bytes.data(), bytes.size(),
+                     Counted(records.size(), "record", "records"));
     }
 
-    int Write(const std::string& path, const void* bytes, size_t size, size_t records) {
+    // Says what was written only once it is.
+    int Write(const std::string& path, const void* bytes, size_t size, const std::string& what) {
         if (!WriteWholeFile(path, bytes, size)) {
             return Fail("cannot write " + path + "; it is as it was");
         }
-        out_ << "wrote " << path << ": " << Counted(records, "record", "records") << "\n";
+        out_ << "wrote " << path << ": " << what << "\n";
         return kDone;
     }
 
@@ -311,6 +319,7 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
     }
 
     options.turns = turn->count() > 0;
+    if (options.turns) options.turnText = turn->as<std::string>();
     Command command(options, out, err);
     // What the libraries throw (memory running out on a huge file) ends the run before anything
     // is written.

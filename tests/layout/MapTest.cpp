@@ -1,0 +1,134 @@
+// The map as a player gets it: a PNG whose props stand where the frame puts them, in their
+// model's colour, with their heading, and only those LOAD builds.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+#include <limits>
+
+#include "tests/layout/LayoutTest.h"
+#include "tools/layout/Map.h"
+
+namespace layout_test {
+namespace {
+
+using layout::Rgb;
+
+// A decoded picture.
+class Picture {
+public:
+    explicit Picture(const std::string& png) {
+        SDL_Surface* decoded = IMG_Load_RW(SDL_RWFromConstMem(png.data(), int(png.size())), 1);
+        if (decoded) {
+            surface_ = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(decoded);
+        }
+    }
+    ~Picture() {
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    bool ok() const { return surface_ != nullptr; }
+    int width() const { return surface_->w; }
+    int height() const { return surface_->h; }
+    Rgb At(double x, double y) const {
+        int px = static_cast<int>(std::lround(x)), py = static_cast<int>(std::lround(y));
+        auto* row = static_cast<const uint8_t*>(surface_->pixels) + py * surface_->pitch;
+        Uint32 pixel = reinterpret_cast<const Uint32*>(row)[px];
+        Rgb colour;
+        SDL_GetRGB(pixel, surface_->format, &colour.r, &colour.g, &colour.b);
+        return colour;
+    }
+    bool Holds(Rgb colour, int left, int top, int right, int bottom) const {
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                if (At(x, y) == colour) return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    SDL_Surface* surface_ = nullptr;
+};
+
+}  // namespace
+}  // namespace layout_test
+
+namespace layout {
+void PrintTo(const Rgb& c, std::ostream* out) {
+    *out << "rgb(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ")";
+}
+}  // namespace layout
+
+namespace layout_test {
+namespace {
+
+constexpr float kSine45 = 0.70710677f;
+
+class MapTest : public testing::Test {
+protected:
+    InFolder folder_;
+};
+
+TEST_F(MapTest, DrawsEachPropLoadBuildsWithItsColourAndHeading) {
+    std::vector<Words> records = {
+        Record(2, 0, 0, 0, 1),                           // faces north
+        Record(7, 0, 10, 0, 1, 0, 0, kSine45, kSine45),  // turned a quarter: faces west
+        Record(13, 0, 3.3f, 5.7f, 1),                    // no catalogue model: not built
+        Record(4, 0, std::numeric_limits<float>::quiet_NaN(), 0, 1),  // not built either
+    };
+    std::string save = SaveOf(records);
+    WriteFile("in.bin", save);
+    Outcome run = RunLayout({"map", "in.bin", "-o", "map.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Picture picture(ReadFile("map.png"));
+    ASSERT_TRUE(picture.ok()) << IMG_GetError();
+    EXPECT_EQ(picture.width(), layout::kMapWidth);
+    EXPECT_EQ(picture.height(), layout::kMapHeight);
+
+    layout::MapFrame frame = layout::FrameOf(layout::Inspect({save.begin(), save.end()}));
+    double northX = frame.PixelX(0), northY = frame.PixelY(0);
+    double westX = frame.PixelX(10), westY = frame.PixelY(0);
+    Rgb north = layout::ModelColour(2), west = layout::ModelColour(7);
+    int reach = layout::kHeadingPixels - 3;
+    EXPECT_EQ(picture.At(northX, northY), north);
+    EXPECT_EQ(picture.At(northX, northY - reach), north);
+    EXPECT_NE(picture.At(northX, northY + reach), north);
+    EXPECT_EQ(picture.At(westX, westY), west);
+    EXPECT_EQ(picture.At(westX - reach, westY), west);
+    EXPECT_NE(picture.At(westX + reach, westY), west);
+    EXPECT_NE(picture.At(westX, westY - reach), west);
+    EXPECT_EQ(picture.At(frame.PixelX(3.3), frame.PixelY(5.7)), layout::kGroundColour);
+
+    // The legend right of the ground holds the colours of the models drawn, and no other.
+    int legend = frame.left + frame.size + 1;
+    EXPECT_TRUE(picture.Holds(north, legend, 0, layout::kMapWidth, layout::kMapHeight));
+    EXPECT_TRUE(picture.Holds(west, legend, 0, layout::kMapWidth, layout::kMapHeight));
+    EXPECT_FALSE(
+        picture.Holds(layout::ModelColour(4), legend, 0, layout::kMapWidth, layout::kMapHeight));
+    // The title's text is there.
+    EXPECT_TRUE(picture.Holds({235, 235, 235}, 0, 0, layout::kMapWidth, frame.top));
+}
+
+TEST_F(MapTest, AnEmptySaveGivesAnEmptyGround) {
+    WriteFile("in.bin", "");
+    ASSERT_EQ(RunLayout({"map", "in.bin", "-o", "map.png"}).status, 0);
+    Picture picture(ReadFile("map.png"));
+    ASSERT_TRUE(picture.ok());
+    layout::MapFrame frame = layout::FrameOf(layout::Inspect({}));
+    EXPECT_EQ(picture.At(frame.PixelX(0.5), frame.PixelY(0.5)), layout::kGroundColour);
+}
+
+TEST_F(MapTest, APictureThatCannotBeWrittenChangesNothing) {
+    WriteFile("in.bin", SaveOf({Record(2, 0, 0, 0, 1)}));
+    Outcome run = RunLayout({"map", "in.bin", "-o", "no/map.png"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("cannot write no/map.png"), std::string::npos) << run.err;
+    EXPECT_EQ(Listing("."), std::vector<std::string>{"in.bin"});
+}
+
+}  // namespace
+}  // namespace layout_test

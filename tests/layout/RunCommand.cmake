@@ -1,0 +1,54 @@
+# Runs the layout program on one save in a folder of its own, as a player would, and checks each
+# command's exit status and what it wrote. EMULATOR runs a Windows program (empty natively).
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+configure_file(${SAVE} ${WORK}/demo.bin COPYONLY)
+
+# layout ARGS... must end with `expected`; its output lands in `out`.
+function(layout expected)
+  execute_process(COMMAND ${EMULATOR} ${LAYOUT} ${ARGN}
+    WORKING_DIRECTORY ${WORK}
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT status STREQUAL expected)
+    message(FATAL_ERROR "layout ${ARGN}: exit status ${status}, not ${expected}\n${output}${errors}")
+  endif()
+  set(out "${output}${errors}" PARENT_SCOPE)
+endfunction()
+
+function(expect_text text)
+  string(FIND "${out}" "${text}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "expected \"${text}\" in:\n${out}")
+  endif()
+endfunction()
+
+layout(0 show demo.bin)
+expect_text("LOAD builds 3 props from 3 records.")
+layout(0 check demo.bin)
+
+layout(0 to-json demo.bin -o demo.json)
+layout(0 from-json demo.json -o back.bin)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files demo.bin back.bin
+  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE differ)
+if(differ)
+  message(FATAL_ERROR "demo.bin did not come back byte for byte")
+endif()
+
+# A copy with bytes after its last whole record: LOAD leaves them, and check says so.
+configure_file(${WORK}/demo.bin ${WORK}/damaged.bin COPYONLY)
+file(APPEND ${WORK}/damaged.bin "tail")
+layout(1 check damaged.bin)
+expect_text("not read: partial record (4 bytes)")
+
+layout(${MAP_STATUS} map demo.bin -o demo.png)
+if(MAP_STATUS EQUAL 0)
+  file(READ ${WORK}/demo.png signature LIMIT 8 HEX)
+  if(NOT signature STREQUAL "89504e470d0a1a0a")
+    message(FATAL_ERROR "demo.png is no PNG: ${signature}")
+  endif()
+else()
+  expect_text("Linux build")
+  if(EXISTS ${WORK}/demo.png)
+    message(FATAL_ERROR "map wrote a file in a build that cannot draw")
+  endif()
+endif()

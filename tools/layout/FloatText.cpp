@@ -1,0 +1,62 @@
+#include "tools/layout/FloatText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+
+namespace layout {
+
+namespace {
+
+constexpr uint32_t kQuietNaN = 0x7FC00000;
+
+uint32_t BitsOf(float value) { return __builtin_bit_cast(uint32_t, value); }
+
+}  // namespace
+
+std::string FloatText(float value) {
+    if (std::isnan(value)) {
+        if (BitsOf(value) == kQuietNaN) return "nan";
+        char bits[16];
+        std::snprintf(bits, sizeof bits, "0x%08X", static_cast<unsigned>(BitsOf(value)));
+        return bits;
+    }
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    // "-0" would read back as the integer 0, which has no sign.
+    if (value == 0.0f && std::signbit(value)) return "-0.0";
+    char text[32];
+    std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
+}
+
+bool ParseDecimal(std::string_view text, float& value) {
+    const char* end = text.data() + text.size();
+    float parsed = 0.0f;
+    std::from_chars_result read = std::from_chars(text.data(), end, parsed);
+    if (read.ec != std::errc() || read.ptr != end || !std::isfinite(parsed)) return false;
+    value = parsed;
+    return true;
+}
+
+bool ParseSpecial(std::string_view text, float& value) {
+    if (text == "inf") {
+        value = std::numeric_limits<float>::infinity();
+    } else if (text == "-inf") {
+        value = -std::numeric_limits<float>::infinity();
+    } else if (text == "nan") {
+        value = __builtin_bit_cast(float, kQuietNaN);
+    } else if (text.size() == 10 && (text.substr(0, 2) == "0x" || text.substr(0, 2) == "0X")) {
+        uint32_t bits = 0;
+        const char* end = text.data() + text.size();
+        std::from_chars_result read = std::from_chars(text.data() + 2, end, bits, 16);
+        if (read.ec != std::errc() || read.ptr != end) return false;
+        value = __builtin_bit_cast(float, bits);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace layout

@@ -1,0 +1,37 @@
+#pragma once
+// The save file as JSON that people read and edit by hand (version 1, docs/layout-json.md):
+//
+//   {
+//     "version": 1,
+//     "records": [
+//       {"model": 3, "room": -12, "position": {"x": 10, "y": -4, "z": 3.25},
+//        "rotation": {"x": 0, "y": 0, "z": 0.38268343, "w": 0.9238795}}
+//     ]
+//   }
+//
+// One object per record, in file order. Floats are numbers in the shortest text that reads back
+// to the same bits; -0.0 keeps its fraction; infinities and NaNs are the strings "inf", "-inf",
+// "nan" or "0x" and the eight hex digits of the bits. Every record of a save comes back byte for
+// byte, unusable ones too.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/ObjectTable.h"
+#include "tools/layout/JsonTree.h"
+
+namespace layout {
+
+inline constexpr int kJsonVersion = 1;
+
+// The records in the JSON form, one record a line.
+std::string ToJson(const std::vector<editor::PlacementRecord>& records);
+
+// Reads the JSON form. Refused, with the line and the field: what is no JSON text, has the wrong
+// shape or type, lacks or adds a field, holds a number that no 32-bit field can, and the two
+// things LOAD refuses outright: a model index outside the catalogue and more than kTableRows
+// records.
+bool FromJson(std::string_view text, std::vector<editor::PlacementRecord>& records,
+              JsonProblem& problem);
+
+}  // namespace layout

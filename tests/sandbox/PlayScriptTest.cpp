@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadLine{"jump 3",
                 "unknown step 'jump' (steps: state, wait, down, up, tap, cursor, mouse, wheel, "
-                "frame, frames, drag, click, lack, ranked)"},
+                "frame, frames, drag, click, lack, ranked, kill, rebuild, savefile, expect)"},
         BadLine{"state", "expected 'state VALUE'"}, BadLine{"state 1 2", "expected 'state VALUE'"},
         BadLine{"state one", "state: 'one' is not a whole number"},
         BadLine{"state 4294967296", "state: '4294967296' is not a whole number"},

@@ -385,9 +385,13 @@ private:
                           (handles.empty() ? std::string("no prop")
                                            : Plural(handles.size(), "prop", "props")) +
                           " from ObjectSave.bin");
-            for (int32_t handle : handles) {
-                out.push_back("    prop " + std::to_string(handle) + ": " +
-                              Describe(props_[handle]));
+            for (size_t i = 0; i < handles.size() && i < kListLimit; ++i) {
+                out.push_back("    prop " + std::to_string(handles[i]) + ": " +
+                              Describe(props_[handles[i]]));
+            }
+            if (handles.size() > kListLimit) {
+                out.push_back("    ... and " + std::to_string(handles.size() - kListLimit) +
+                              " more");
             }
             if (taken < judged.size()) {
                 out.push_back("    of the file's " + Content(content) + ", " +

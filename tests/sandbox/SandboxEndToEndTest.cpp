@@ -8,12 +8,14 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "editor/ObjectTable.h"
 #include "tests/support/TempDir.h"
+#include "tools/sandbox/PluginHost.h"
 #include "tools/sandbox/Sandbox.h"
 
 namespace {
@@ -87,7 +89,7 @@ TEST_F(SandboxPlay, LeavesTheLogTheSavedPropAndATraceOfEveryCall) {
     ASSERT_TRUE(run.errors.empty()) << run.errors[0];
     fs::path out = dir.path / "out";
     EXPECT_EQ(run.trace, out / "trace.jsonl");
-    EXPECT_FALSE(fs::exists(out / "Tessal.so"));  // the loaded copy goes again
+    EXPECT_FALSE(fs::exists(out / sandbox::PluginFileName()));  // the loaded copy goes again
 
     // The log was written beside the loaded copy, from load to unload.
     std::string log = ReadFile(out / "Tessal.log");
@@ -218,8 +220,8 @@ TEST_F(SandboxPlay, TheDemoSavesExactlyThePropsItPlaced) {
     EXPECT_NEAR(std::hypot(records[1].transform.position[0] - records[0].transform.position[0],
                            records[1].transform.position[1] - records[0].transform.position[1]),
                 8.0, 1e-4);
-    EXPECT_NEAR(records[1].transform.rotation[2], std::sin(M_PI / 8), 1e-5);
-    EXPECT_NEAR(records[1].transform.rotation[3], std::cos(M_PI / 8), 1e-5);
+    EXPECT_NEAR(records[1].transform.rotation[2], std::sin(std::numbers::pi / 8), 1e-5);
+    EXPECT_NEAR(records[1].transform.rotation[3], std::cos(std::numbers::pi / 8), 1e-5);
 
     // The account tells the play in its order, and LOAD built the props again after CLEAR.
     std::vector<size_t> order;

@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
         "Plays a play script with the Tessal plug-in loaded into the simulated host.\n"
         "Writes Tessal.log, ObjectSave.bin, trace.jsonl and account.txt into the output folder.\n"
         "With --window the play goes on in a window, by keyboard and mouse, until it is closed."};
+    // The same command line in both builds: a path that begins with '/' is no Windows option.
+    app.allow_windows_style_options(false);
     sandbox::SandboxOptions options;
     std::string out;
     std::string seed;

@@ -65,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"drag 40 0 31", Drag{40, 0, 31}}, GoodLine{"click X", Click{0}},
         GoodLine{"click spawn", Click{5}}, GoodLine{"click MOVE", Click{4}},
         GoodLine{"click ROTATE", Click{4}}, GoodLine{"click CLEAR", Click{11}},
+        GoodLine{"click spawn 97", Click{5, 97}},
         GoodLine{"lack GET_MOUSE_WHEEL", Lack{"GET_MOUSE_WHEEL"}},
         GoodLine{"ranked on", Ranked{true}}, GoodLine{"ranked OFF", Ranked{false}},
         GoodLine{"   tap F12    # with a comment", KeyStep{Key::Tap, 0x7B}},
@@ -150,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "click: no menu row 'JUMP' (X, Y, Z, SNAP, MOVE, SPAWN, CLONE, OBJECT, DELETE, "
                 "LOAD, SAVE, CLEAR)"},
         BadLine{"ranked maybe", "ranked: 'maybe' is neither on nor off"},
-        BadLine{"kill 16", "expected 'kill'"},
+        BadLine{"kill 16", "expected 'kill'"}, BadLine{"click", "expected 'click ROW [TIMES]'"},
+        BadLine{"click SPAWN 0", "click: the frame count must be 1 to 1000000, not 0"},
         BadLine{"savefile",
                 "expected 'savefile none | folder | empty | record MODEL ROOM X Y Z QX QY QZ QW | "
                 "repeat COUNT | bytes COUNT'"},

@@ -374,9 +374,9 @@ frame
 )");
     ASSERT_TRUE(run.errors.empty()) << run.errors[0];
     for (const char* line : {
-             "frame 1: clicked SPAWN while the editor was off: nothing happened",
+             "frame 1: clicked SPAWN while the editor was off: the click was not taken",
              "frame 3: clicked SPAWN before the menu was there (its cursor texture had not "
-             "streamed in): nothing happened",
+             "streamed in): the click was not taken",
              "frame 6: CLONE had nothing to clone (no prop is selected): spawned prop 4",
              "frame 8: nothing was deleted: no prop is selected",
              "after frame 8: ObjectSave.bin is now a folder",
@@ -387,7 +387,7 @@ frame
              "    #1: model index 13 names no catalogue entry (0 to 12): skipped",
              "    #2: a position or rotation value is not a finite number: skipped",
              "    the last bytes are no whole record (36 bytes each): never read",
-             "frame 13: clicked SPAWN while the right button hid the menu: nothing happened",
+             "frame 13: clicked SPAWN while the right button hid the menu: the click was not taken",
          }) {
         EXPECT_TRUE(Says(run.account, line)) << line;
     }

@@ -716,8 +716,14 @@ private:
         for (const HostStep& step : record_.hostSteps) {
             Tell(OrderOf(step.when), step.when.sequence, {At(step.when) + step.what});
         }
-        for (const SaveFileChange& save : record_.saves) {
+        const std::vector<SaveFileChange>& saves = record_.saves;
+        for (size_t i = 0; i < saves.size(); ++i) {
+            const SaveFileChange& save = saves[i];
             if (toldChanges_.count(&save)) continue;
+            // The script's changes between two frames are told as the file they leave.
+            bool another = i + 1 < saves.size() && saves[i + 1].when.betweenFrames &&
+                           saves[i + 1].when.frame == save.when.frame;
+            if (save.when.betweenFrames && another) continue;
             std::string whose = save.when.betweenFrames ? "" : "the plug-in changed it: ";
             Tell(OrderOf(save.when), save.when.sequence,
                  {At(save.when) + whose + "ObjectSave.bin is now " + Content(save.content)});
@@ -767,7 +773,7 @@ private:
                                                 : ", but the click did not land on the row";
             Tell(click.frame * 2, kLast,
                  {"frame " + std::to_string(click.frame) + ": clicked " + row + why +
-                  ": nothing happened"});
+                  ": the click was not taken"});
         }
     }
 

@@ -216,11 +216,13 @@ std::optional<std::string> Player::Run(const Action& action) {
             },
             [&](const Click& step) -> Failure {
                 editor::hud::ScreenPoint mouse = editor::hud::AimAtRow(step.row);
-                host_.input.cursorX = mouse.x;
-                host_.input.cursorY = mouse.y;
-                host_.input.TapKey(editor::keys::kLeftButton);
-                Frame();
-                record_.Click(step.row);
+                for (int i = 0; i < step.times; ++i) {
+                    host_.input.cursorX = mouse.x;
+                    host_.input.cursorY = mouse.y;
+                    host_.input.TapKey(editor::keys::kLeftButton);
+                    Frame();
+                    record_.Click(step.row);
+                }
                 return std::nullopt;
             },
             [&](const Lack& step) -> Failure {

@@ -75,7 +75,7 @@ public:
             return Takes(0, "frame") ? std::optional<Action>(Frames{1}) : std::nullopt;
         if (verb_ == "frames") return Takes(1, "frames COUNT") ? FrameCount() : std::nullopt;
         if (verb_ == "drag") return Takes(3, "drag DX DY FRAMES") ? DragBy() : std::nullopt;
-        if (verb_ == "click") return Takes(1, "click ROW") ? ClickRow() : std::nullopt;
+        if (verb_ == "click") return ClickRow();
         if (verb_ == "lack") return Takes(1, "lack NATIVE") ? LackNative() : std::nullopt;
         if (verb_ == "ranked")
             return Takes(1, "ranked on | ranked off") ? RankedGame() : std::nullopt;
@@ -169,12 +169,15 @@ private:
         return Drag{dx, dy, frames};
     }
     std::optional<Action> ClickRow() {
+        if (args_.empty() || args_.size() > 2) return Fail("expected 'click ROW [TIMES]'");
         int row = MenuRowByName(args_[0]);
         if (row < 0) {
             return Fail("click: no menu row " + Quoted(args_[0]) +
                         " (X, Y, Z, SNAP, MOVE, SPAWN, CLONE, OBJECT, DELETE, LOAD, SAVE, CLEAR)");
         }
-        return Click{row};
+        int times = 1;
+        if (args_.size() == 2 && !FrameNumber(1, times)) return std::nullopt;
+        return Click{row, times};
     }
     std::optional<Action> LackNative() { return Lack{std::string(args_[0])}; }
     std::optional<Action> RankedGame() {

@@ -56,9 +56,10 @@ struct Drag {
     int frames;
     bool operator==(const Drag&) const = default;
 };
-// The cursor onto a menu row, a left-button tap, one frame.
+// The cursor onto a menu row, a left-button tap, one frame; `times` times over.
 struct Click {
     int row;
+    int times = 1;
     bool operator==(const Click&) const = default;
 };
 // The host has no handler for this native from now on.

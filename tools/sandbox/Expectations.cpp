@@ -353,11 +353,15 @@ struct Checker {
     Failure operator()(const expect::Save& expect) const {
         SaveFileContent content = ReadSaveFile(site.saveFile);
         using Kind = SaveFileContent::Kind;
-        bool holds = expect.kind == expect::Save::Kind::None ? content.kind == Kind::None
-                     : expect.kind == expect::Save::Kind::Folder
-                         ? content.kind == Kind::Folder
-                         : content.kind == Kind::File &&
-                               static_cast<int64_t>(content.bytes.size()) == expect.bytes;
+        bool holds = false;
+        switch (expect.kind) {
+            case expect::Save::Kind::None: holds = content.kind == Kind::None; break;
+            case expect::Save::Kind::Folder: holds = content.kind == Kind::Folder; break;
+            case expect::Save::Kind::Bytes:
+                holds = content.kind == Kind::File &&
+                        static_cast<int64_t>(content.bytes.size()) == expect.bytes;
+                break;
+        }
         if (holds) return std::nullopt;
         if (content.kind == Kind::None) return std::string("there is no ObjectSave.bin");
         if (content.kind == Kind::Folder) return std::string("ObjectSave.bin is a folder");

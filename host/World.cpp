@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "host/WorldMath.h"
+
 namespace host {
 
 namespace {
@@ -64,10 +66,10 @@ Vec3 World::CameraRotation(const Camera& camera) const {
     if (flat == 0.0 && dz == 0.0) return {};
     // 0.0 - dx, not -dx: straight along -Y must read 180, never -180.
     Vec3 rotation;
-    rotation.x = static_cast<float>(std::atan2(dz, flat) * kDegreesPerRadian);
+    rotation.x = static_cast<float>(math::Atan2(dz, flat) * kDegreesPerRadian);
     rotation.y = 0.0f;
     rotation.z =
-        flat == 0.0 ? 0.0f : static_cast<float>(std::atan2(0.0 - dx, dy) * kDegreesPerRadian);
+        flat == 0.0 ? 0.0f : static_cast<float>(math::Atan2(0.0 - dx, dy) * kDegreesPerRadian);
     return rotation;
 }
 

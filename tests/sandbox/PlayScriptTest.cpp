@@ -1,6 +1,8 @@
 // Reading play scripts: every step's form, the bad lines and their numbers, keys and menu rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "editor/Menu.h"
@@ -11,6 +13,22 @@ namespace {
 using namespace sandbox;
 
 using Key = KeyStep::Action;
+using File = SaveFileStep::Action;
+
+SaveFileStep FileRecord(int32_t model, int32_t room, std::array<float, 7> values) {
+    SaveFileStep step{File::Record};
+    step.record.placement = {model, room};
+    std::copy(values.begin(), values.begin() + 3, step.record.transform.position);
+    std::copy(values.begin() + 3, values.end(), step.record.transform.rotation);
+    return step;
+}
+SaveFileStep FileCount(File action, int count) {
+    SaveFileStep step{action};
+    step.count = count;
+    return step;
+}
+constexpr float kNan = __builtin_bit_cast(float, 0x7FC00000u);
+constexpr float kInf = __builtin_bit_cast(float, 0x7F800000u);
 
 struct GoodLine {
     const char* text;
@@ -47,11 +65,42 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"drag 40 0 31", Drag{40, 0, 31}}, GoodLine{"click X", Click{0}},
         GoodLine{"click spawn", Click{5}}, GoodLine{"click MOVE", Click{4}},
         GoodLine{"click ROTATE", Click{4}}, GoodLine{"click CLEAR", Click{11}},
+        GoodLine{"click spawn 97", Click{5, 97}},
         GoodLine{"lack GET_MOUSE_WHEEL", Lack{"GET_MOUSE_WHEEL"}},
         GoodLine{"ranked on", Ranked{true}}, GoodLine{"ranked OFF", Ranked{false}},
         GoodLine{"   tap F12    # with a comment", KeyStep{Key::Tap, 0x7B}},
         GoodLine{"tap F12# touching", KeyStep{Key::Tap, 0x7B}},
-        GoodLine{"\tframes\t3\r", Frames{3}}));
+        GoodLine{"\tframes\t3\r", Frames{3}}, GoodLine{"kill", Kill{}},
+        GoodLine{"REBUILD", Rebuild{}}, GoodLine{"savefile none", SaveFileStep{File::None}},
+        GoodLine{"savefile Folder", SaveFileStep{File::Folder}},
+        GoodLine{"savefile empty", SaveFileStep{File::Empty}},
+        GoodLine{"savefile record 3 0x2A17 120.5 -46 10 0 0 0 1",
+                 FileRecord(3, 0x2A17, {120.5f, -46, 10, 0, 0, 0, 1})},
+        GoodLine{"savefile record -1 7 nan inf -inf 0 0 0 1",
+                 FileRecord(-1, 7, {kNan, kInf, -kInf, 0, 0, 0, 1})},
+        GoodLine{"savefile repeat 120", FileCount(File::Repeat, 120)},
+        GoodLine{"savefile bytes 4", FileCount(File::Bytes, 4)},
+        GoodLine{"expect editor ON", Expect{expect::Editor{true}}},
+        GoodLine{"expect props 3", Expect{expect::Props{3}}},
+        GoodLine{"expect prop 7 model 2 at 118 -46 10.394",
+                 Expect{expect::Prop{7, 2, {118, -46, 10.394f}, std::nullopt}}},
+        GoodLine{"expect prop 7 model 0 at 1 2 3 rotation 0 0 0.383 0.924",
+                 Expect{expect::Prop{7, 0, {1, 2, 3}, expect::Quaternion{0, 0, 0.383f, 0.924f}}}},
+        GoodLine{"expect counter 0", Expect{expect::Counter{0}}},
+        GoodLine{"expect menu snap off", Expect{expect::Toggle{3, false}}},
+        GoodLine{"expect mode rotate", Expect{expect::Mode{"ROTATE"}}},
+        GoodLine{"expect model 12", Expect{expect::Model{12}}},
+        GoodLine{"expect anchor 120.5 -45.25 10.304",
+                 Expect{expect::Anchor{{120.5f, -45.25f, 10.304f}}}},
+        GoodLine{"expect offset 0 1.831 4.001", Expect{expect::Offset{{0, 1.831f, 4.001f}}}},
+        GoodLine{"expect save none", Expect{expect::Save{expect::Save::Kind::None}}},
+        GoodLine{"expect save folder", Expect{expect::Save{expect::Save::Kind::Folder}}},
+        GoodLine{"expect save bytes 108", Expect{expect::Save{expect::Save::Kind::Bytes, 108}}},
+        GoodLine{"expect record 1 model 0 room 0x2A17 at 112 -46 10.304 rotation 0 0 0.383 0.924",
+                 Expect{expect::Record{1, 0, 0x2A17, {112, -46, 10.304f}, {0, 0, 0.383f, 0.924f}}}},
+        GoodLine{"expect log 1 [WARN] Saving  ObjectSave.bin failed; # a comment",
+                 Expect{expect::Log{1, "[WARN] Saving ObjectSave.bin failed;"}}},
+        GoodLine{"expect thread killed", Expect{expect::Thread{expect::Thread::State::Killed}}}));
 
 struct BadLine {
     const char* text;
@@ -73,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadLine{"jump 3",
                 "unknown step 'jump' (steps: state, wait, down, up, tap, cursor, mouse, wheel, "
-                "frame, frames, drag, click, lack, ranked)"},
+                "frame, frames, drag, click, lack, ranked, kill, rebuild, savefile, expect)"},
         BadLine{"state", "expected 'state VALUE'"}, BadLine{"state 1 2", "expected 'state VALUE'"},
         BadLine{"state one", "state: 'one' is not a whole number"},
         BadLine{"state 4294967296", "state: '4294967296' is not a whole number"},
@@ -101,7 +150,43 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"click JUMP",
                 "click: no menu row 'JUMP' (X, Y, Z, SNAP, MOVE, SPAWN, CLONE, OBJECT, DELETE, "
                 "LOAD, SAVE, CLEAR)"},
-        BadLine{"ranked maybe", "ranked: 'maybe' is neither on nor off"}));
+        BadLine{"ranked maybe", "ranked: 'maybe' is neither on nor off"},
+        BadLine{"kill 16", "expected 'kill'"}, BadLine{"click", "expected 'click ROW [TIMES]'"},
+        BadLine{"click SPAWN 0", "click: the frame count must be 1 to 1000000, not 0"},
+        BadLine{"savefile",
+                "expected 'savefile none | folder | empty | record MODEL ROOM X Y Z QX QY QZ QW | "
+                "repeat COUNT | bytes COUNT'"},
+        BadLine{"savefile record 0 0 1 2 3 0 0 0",
+                "expected 'savefile none | folder | empty | record MODEL ROOM X Y Z QX QY QZ QW | "
+                "repeat COUNT | bytes COUNT'"},
+        BadLine{"savefile record 0.5 0 1 2 3 0 0 0 1",
+                "savefile record: the model index and the room key are whole numbers"},
+        BadLine{"savefile record 0 0 1 2 three 0 0 0 1",
+                "savefile record: 'three' is not a number (nor nan, inf, -inf)"},
+        BadLine{"savefile repeat 0", "savefile repeat: the count must be 1 to 10000, not 0"},
+        BadLine{"savefile bytes x", "savefile: 'x' is not a whole number"},
+        BadLine{"expect", "expect: what to expect is missing"},
+        BadLine{"expect wonders 3",
+                "expect: nothing to expect of 'wonders' (editor on|off, props N, prop HANDLE model "
+                "M at X Y Z [rotation QX QY QZ QW], counter N, menu X|Y|Z|SNAP on|off, mode "
+                "MOVE|ROTATE, model N, anchor X Y Z, offset X Y Z, save none|folder|bytes N, "
+                "record I model M room R at X Y Z rotation QX QY QZ QW, log COUNT LINE, thread "
+                "running|killed|absent)"},
+        BadLine{"expect props", "expect: the count is missing"},
+        BadLine{"expect props 3 4", "expect props: '4' is one word too many"},
+        BadLine{"expect props -1", "expect: a count cannot be negative"},
+        BadLine{"expect editor maybe", "expect: 'maybe' is neither on nor off"},
+        BadLine{"expect prop 7 at 1 2 3", "expect: 'model' must come here, not 'at'"},
+        BadLine{"expect prop 7 model 13 at 1 2 3",
+                "expect: the catalogue's models are 0 to 12, not 13"},
+        BadLine{"expect prop 7 model 1 at 1 2", "expect: a number is missing"},
+        BadLine{"expect anchor 1 two 3", "expect: 'two' is not a number"},
+        BadLine{"expect menu SPAWN on", "expect menu: 'SPAWN' is no toggle row (X, Y, Z, SNAP)"},
+        BadLine{"expect mode SPIN", "expect mode: 'SPIN' is neither MOVE nor ROTATE"},
+        BadLine{"expect save some", "expect save: 'some' is none of none, folder, bytes N"},
+        BadLine{"expect log 1", "expect log: the line is missing"},
+        BadLine{"expect thread asleep",
+                "expect thread: 'asleep' is none of running, killed, absent"}));
 
 TEST(PlayScriptText, NumbersLinesAsAnEditorDoesAndReportsEveryBadOne) {
     const char* text =

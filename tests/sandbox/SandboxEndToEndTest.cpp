@@ -8,12 +8,14 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "editor/ObjectTable.h"
 #include "tests/support/TempDir.h"
+#include "tools/sandbox/PluginHost.h"
 #include "tools/sandbox/Sandbox.h"
 
 namespace {
@@ -87,7 +89,7 @@ TEST_F(SandboxPlay, LeavesTheLogTheSavedPropAndATraceOfEveryCall) {
     ASSERT_TRUE(run.errors.empty()) << run.errors[0];
     fs::path out = dir.path / "out";
     EXPECT_EQ(run.trace, out / "trace.jsonl");
-    EXPECT_FALSE(fs::exists(out / "Tessal.so"));  // the loaded copy goes again
+    EXPECT_FALSE(fs::exists(out / sandbox::PluginFileName()));  // the loaded copy goes again
 
     // The log was written beside the loaded copy, from load to unload.
     std::string log = ReadFile(out / "Tessal.log");
@@ -218,8 +220,8 @@ TEST_F(SandboxPlay, TheDemoSavesExactlyThePropsItPlaced) {
     EXPECT_NEAR(std::hypot(records[1].transform.position[0] - records[0].transform.position[0],
                            records[1].transform.position[1] - records[0].transform.position[1]),
                 8.0, 1e-4);
-    EXPECT_NEAR(records[1].transform.rotation[2], std::sin(M_PI / 8), 1e-5);
-    EXPECT_NEAR(records[1].transform.rotation[3], std::cos(M_PI / 8), 1e-5);
+    EXPECT_NEAR(records[1].transform.rotation[2], std::sin(std::numbers::pi / 8), 1e-5);
+    EXPECT_NEAR(records[1].transform.rotation[3], std::cos(std::numbers::pi / 8), 1e-5);
 
     // The account tells the play in its order, and LOAD built the props again after CLEAR.
     std::vector<size_t> order;
@@ -236,6 +238,189 @@ TEST_F(SandboxPlay, TheDemoSavesExactlyThePropsItPlaced) {
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
     EXPECT_TRUE(Says(run.account, "the editor is off, the counter last read 3"));
     EXPECT_TRUE(Says(run.account, "6 props stand in the world"));
+}
+
+}  // namespace
+
+namespace {
+
+// After kSpawnAndSave: prop 4 of model 0 on the ground below the player, saved, editor off.
+struct Expected {
+    const char* step;
+    const char* unmet;  // null: it holds
+};
+
+class Expectations : public SandboxPlay, public testing::WithParamInterface<Expected> {};
+
+TEST_P(Expectations, HoldOrSayWhatWasFoundInstead) {
+    sandbox::SandboxRun run = Play(std::string(kSpawnAndSave) + GetParam().step + "\n");
+    ASSERT_TRUE(run.errors.empty()) << run.errors[0];
+    if (!GetParam().unmet) {
+        EXPECT_EQ(run.unmet, std::vector<std::string>{});
+        return;
+    }
+    ASSERT_EQ(run.unmet.size(), 1u);
+    EXPECT_EQ(run.unmet[0],
+              "test.play:12: " + std::string(GetParam().step) + ": " + GetParam().unmet);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AfterASpawnAndASave, Expectations,
+    testing::Values(
+        Expected{"expect editor off", nullptr},
+        Expected{"expect editor on",
+                 "the scripted cameras are off, the player has control, the HUD is shown, the "
+                 "radar shown"},
+        Expected{"expect props 1", nullptr},
+        Expected{"expect props 2", "1 placed props stand in the world"},
+        Expected{"expect prop 4 model 0 at 120 -46 10.304 rotation 0 0 0 1", nullptr},
+        Expected{"expect prop 4 model 0 at 120 -46 10.31",
+                 "prop 4 is model 0 at 120 -46 10.304 rotation 0 0 0 1"},
+        Expected{"expect prop 4 model 1 at 120 -46 10.304",
+                 "prop 4 is model 0 at 120 -46 10.304 rotation 0 0 0 1"},
+        Expected{"expect prop 3 model 0 at 120 -46 10.304", "no placed prop 3 stands in the world"},
+        Expected{"expect counter 1",
+                 "the counter was not drawn in frame 8 (the menu is drawn only while the editor is "
+                 "on, its texture has streamed in and the right button is up)"},
+        Expected{"expect anchor 0 0 0", "no active camera stands on an anchor"},
+        Expected{"expect save bytes 36", nullptr},
+        Expected{"expect save bytes 72", "ObjectSave.bin holds 36 bytes"},
+        Expected{"expect save folder", "ObjectSave.bin holds 36 bytes"},
+        Expected{"expect record 0 model 0 room 0x2A17 at 120 -46 10.304 rotation 0 0 0 1", nullptr},
+        Expected{"expect record 0 model 0 room 0x2A18 at 120 -46 10.304 rotation 0 0 0 1",
+                 "record 0 is model 0 room 0x2A17 at 120 -46 10.304 rotation 0 0 0 1"},
+        Expected{"expect record 1 model 0 room 0 at 0 0 0 rotation 0 0 0 1",
+                 "ObjectSave.bin holds 1 whole records"},
+        Expected{"expect log 1 [INFO] [Brindlecast] Thread started", nullptr},
+        Expected{"expect log 0 [INFO] [Brindlecast] Thread restarted", nullptr},
+        Expected{"expect log 1 [INFO] Tessal - Shutdown", "the log holds that line 0 times"},
+        Expected{"expect thread running", nullptr},
+        Expected{"expect thread killed", "the editor thread is running"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(SandboxPlay, AnUnmetExpectationLetsThePlayGoOnToItsEnd) {
+    sandbox::SandboxRun run = Play(std::string(kSpawnAndSave) +
+                                   "expect props 9\nexpect thread absent\ntap F12\nframe\n"
+                                   "expect editor on\n");
+    EXPECT_TRUE(run.errors.empty());
+    EXPECT_EQ(run.unmet.size(), 2u);
+    EXPECT_TRUE(Says(run.account, "frame 9: editor switched on"));
+}
+
+// The host's side of the editor thread's life: a change of state with nothing to show, then a
+// kill, must never meet in the watcher's pass, or the kill would be undone at once.
+constexpr const char* kKillAndRestart = R"(state 1
+state 2          # the thread runs on: nothing to see
+kill             # right after: the pass for 2 must be over
+frames 2
+expect thread killed
+state 3          # killed and 2 or more: the watcher restarts it
+expect thread running
+expect log 1 [INFO] [Brindlecast] Thread restarted
+state 4          # running: nothing happens
+kill
+rebuild          # the host's fresh table: the thread is out of it
+expect thread absent
+state 1          # and the watcher puts it in again
+expect thread running
+frames 2
+)";
+
+TEST_F(SandboxPlay, KillsAndRestartsGiveTheSameLogAndTraceEveryRun) {
+    sandbox::SandboxRun first = Play(kKillAndRestart, "first");
+    ASSERT_TRUE(first.errors.empty()) << first.errors[0];
+    EXPECT_EQ(first.unmet, std::vector<std::string>{});
+    std::vector<std::string> log = sandbox::ReadLines(first.log);
+    log.erase(log.begin(), log.begin() + 2);  // the date
+    for (int run = 0; run < 10; ++run) {
+        sandbox::SandboxRun again = Play(kKillAndRestart, "again");
+        ASSERT_TRUE(again.errors.empty()) << again.errors[0];
+        EXPECT_EQ(again.unmet, std::vector<std::string>{});
+        std::vector<std::string> lines = sandbox::ReadLines(again.log);
+        lines.erase(lines.begin(), lines.begin() + 2);
+        EXPECT_EQ(lines, log) << "run " << run;
+        EXPECT_EQ(ReadFile(again.trace), ReadFile(first.trace)) << "run " << run;
+    }
+    EXPECT_TRUE(Says(first.account,
+                     "before the first frame: the host killed the editor thread in slot 16"));
+    EXPECT_TRUE(Says(first.account, "after frame 2: the watcher restarted the editor thread"));
+    EXPECT_TRUE(Says(first.account, "after frame 2: the host rebuilt its thread table"));
+}
+
+TEST_F(SandboxPlay, TheAccountTellsWhatDidNotHappenAndWhy) {
+    sandbox::SandboxRun run = Play(R"(state 1
+click SPAWN            # the editor is off
+tap F12
+frame
+click SPAWN            # the cursor texture is still streaming in
+wait texture
+click CLONE            # nothing is selected: a spawn
+click DELETE
+click DELETE           # nothing left
+savefile folder
+click SAVE
+frame                  # the save fails
+savefile none
+savefile record 1 0x2A17 100 -40 10 0 0 0 1
+savefile record 13 0 100 -40 10 0 0 0 1
+savefile record 2 0 nan -40 10 0 0 0 1
+savefile bytes 4
+click LOAD
+frame
+down RBUTTON
+click SPAWN            # the right button hides the menu
+up RBUTTON
+frame
+)");
+    ASSERT_TRUE(run.errors.empty()) << run.errors[0];
+    for (const char* line : {
+             "frame 1: clicked SPAWN while the editor was off: the click was not taken",
+             "frame 3: clicked SPAWN before the menu was there (its cursor texture had not "
+             "streamed in): the click was not taken",
+             "frame 6: CLONE had nothing to clone (no prop is selected): spawned prop 4",
+             "frame 8: nothing was deleted: no prop is selected",
+             "after frame 8: ObjectSave.bin is now a folder",
+             "frame 10: SAVE failed: ObjectSave.bin is as it was (a folder); the log says \"WARN: "
+             "Saving ObjectSave.bin failed; the earlier file is kept\"",
+             "frame 12: loaded 1 prop from ObjectSave.bin",
+             "    of the file's 3 records and 4 bytes over (112 bytes), 2 records were not loaded:",
+             "    #1: model index 13 names no catalogue entry (0 to 12): skipped",
+             "    #2: a position or rotation value is not a finite number: skipped",
+             "    the last bytes are no whole record (36 bytes each): never read",
+             "frame 13: clicked SPAWN while the right button hid the menu: the click was not taken",
+         }) {
+        EXPECT_TRUE(Says(run.account, line)) << line;
+    }
+    EXPECT_FALSE(Says(run.account, "cloned"));
+}
+
+TEST_F(SandboxPlay, ASpawnOnAFullTableAndAnOversizedLoadSayWhatTheyLeft) {
+    std::string script = "state 1\ntap F12\nframe\nwait texture\n";
+    for (int i = 0; i < 100; ++i) script += "click SPAWN\n";
+    script +=
+        "click CLONE\nsavefile record 0 0 1 2 3 0 0 0 1\nsavefile repeat 104\n"
+        "click LOAD\nframe\n";
+    sandbox::SandboxRun run = Play(script);
+    ASSERT_TRUE(run.errors.empty()) << run.errors[0];
+    EXPECT_TRUE(Says(run.account,
+                     "frame 105: nothing was placed: the table is full (the counter "
+                     "reads 100)"));
+    EXPECT_TRUE(Says(run.account, "frame 107: loaded 100 props from ObjectSave.bin"));
+    EXPECT_TRUE(Says(run.account,
+                     "    #100 to #104: past the table's 100 rows: LOAD stopped "
+                     "before them"));
+}
+
+TEST_F(SandboxPlay, ASaveFileThatIsAFolderIsReportedAsOne) {
+    sandbox::SandboxRun run = Play("state 1\nsavefile folder\nframes 2\n");
+    ASSERT_TRUE(run.errors.empty()) << run.errors[0];
+    EXPECT_EQ(run.saveFileKind, sandbox::SaveFileContent::Kind::Folder);
+    std::vector<std::string> outputs = sandbox::DescribeOutputs(
+        run, [](const fs::path& path) { return path.filename().string(); });
+    EXPECT_EQ(outputs.back(), "  ObjectSave.bin  a folder, not a save file");
+    // A later run into the same folder starts without it.
+    sandbox::SandboxRun again = Play("state 1\nexpect save none\n");
+    EXPECT_TRUE(again.errors.empty() && again.unmet.empty());
 }
 
 }  // namespace

@@ -1,35 +1,47 @@
 #include "tools/sandbox/Account.h"
 
-#include "editor/Menu.h"
-
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
 #include <utility>
+
+#include "editor/Menu.h"
+#include "editor/SaveFormat.h"
+#include "host/WorldMath.h"
 
 namespace sandbox {
 
 namespace {
 
 using namespace editor::hud;
+using editor::save::Verdict;
 
-constexpr size_t kRecordBytes = sizeof(editor::PlacementRecord);
 constexpr size_t kListLimit = 12;       // props listed at the end before "and n more"
 constexpr size_t kViolationLimit = 10;  // contract breaches listed
 // Changes of one thing that follow each other within this many frames are told as one: a
 // snapped rotation steps only every 10 frames.
 constexpr uint64_t kRunGap = 10;
+constexpr uint64_t kLast = std::numeric_limits<uint64_t>::max();
+
+// Numbers are printed by the C++ library's own conversion, which both builds share, so that
+// equal bits give equal texts.
+std::string Fixed(double value, int decimals) {
+    char text[64];
+    auto [end, error] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return error == std::errc() ? std::string(text, end) : std::string("?");
+}
 
 std::string Num(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    std::string number = text;
+    std::string number = Fixed(value, 3);
     number.erase(number.find_last_not_of('0') + 1);
     if (number.back() == '.') number.pop_back();
     if (number == "-0") number = "0";
@@ -61,15 +73,13 @@ std::string Model(uint32_t hash) {
 std::string Turn(const float* quaternion) {
     double x = quaternion[0], y = quaternion[1], z = quaternion[2], w = quaternion[3];
     if (w < 0) x = -x, y = -y, z = -z, w = -w;  // q and -q turn alike
-    double half = std::acos(std::min(w, 1.0));
+    double sine = std::sqrt(x * x + y * y + z * z);
+    double half = host::math::Atan2(sine, w);
     double degrees = 2.0 * half * 180.0 / 3.14159265358979323846;
     if (degrees < 0.05) return "upright";
-    double s = std::sin(half);
-    float axis[3] = {static_cast<float>(x / s), static_cast<float>(y / s),
-                     static_cast<float>(z / s)};
-    char angle[32];
-    std::snprintf(angle, sizeof angle, "%.1f", degrees);
-    return std::string("turned ") + angle + " degrees about " + Point(axis);
+    float axis[3] = {static_cast<float>(x / sine), static_cast<float>(y / sine),
+                     static_cast<float>(z / sine)};
+    return "turned " + Fixed(degrees, 1) + " degrees about " + Point(axis);
 }
 
 bool Near(float a, float b) { return std::fabs(a - b) < 1e-4f; }
@@ -117,6 +127,67 @@ PropState StateOf(const host::Prop& prop) {
     return state;
 }
 
+PropState StateOf(const editor::PlacementRecord& record) {
+    PropState state;
+    state.model = editor::kModelCatalogue[record.placement.modelIndex];
+    std::copy(record.transform.position, record.transform.position + 3, state.position);
+    std::copy(record.transform.rotation, record.transform.rotation + 4, state.quaternion);
+    state.room = record.placement.roomKey;
+    return state;
+}
+
+// "a folder", "3 records (108 bytes)", ...
+std::string Content(const SaveFileContent& content) {
+    using Kind = SaveFileContent::Kind;
+    if (content.kind == Kind::None) return "missing";
+    if (content.kind == Kind::Folder) return "a folder";
+    size_t bytes = content.bytes.size();
+    if (bytes == 0) return "an empty file";
+    size_t over = bytes % editor::save::kRecordBytes;
+    return Plural(bytes / editor::save::kRecordBytes, "record", "records") +
+           (over ? " and " + Plural(over, "byte", "bytes") + " over" : "") + " (" +
+           std::to_string(bytes) + " bytes)";
+}
+
+// What LOAD did not take, one line per stretch of records that it left for the same reason.
+std::vector<std::string> NotTaken(const std::vector<editor::save::JudgedRecord>& judged) {
+    std::vector<std::string> lines;
+    for (size_t first = 0; first < judged.size();) {
+        Verdict verdict = judged[first].verdict;
+        size_t last = first;
+        while (last + 1 < judged.size() && judged[last + 1].verdict == verdict &&
+               verdict != Verdict::BadModel) {
+            ++last;
+        }
+        std::string which =
+            "#" + std::to_string(first) + (last > first ? " to #" + std::to_string(last) : "");
+        switch (verdict) {
+            case Verdict::Taken: break;
+            case Verdict::BadModel:
+                lines.push_back("    " + which + ": model index " +
+                                std::to_string(judged[first].record.placement.modelIndex) +
+                                " names no catalogue entry (0 to " +
+                                std::to_string(editor::kModelCount - 1) + "): skipped");
+                break;
+            case Verdict::NonFinite:
+                lines.push_back("    " + which +
+                                ": a position or rotation value is not a finite number: skipped");
+                break;
+            case Verdict::PastLimit:
+                lines.push_back("    " + which + ": past the table's " +
+                                std::to_string(editor::kTableRows) +
+                                " rows: LOAD stopped before them");
+                break;
+            case Verdict::Partial:
+                lines.push_back(
+                    "    the last bytes are no whole record (36 bytes each): never read");
+                break;
+        }
+        first = last + 1;
+    }
+    return lines;
+}
+
 // The menu as the HUD drew it in one frame.
 struct MenuView {
     bool toggles[kToggleRowCount] = {};  // X, Y, Z, SNAP highlighted
@@ -142,47 +213,70 @@ struct Run {
     float from[4], to[4];
 };
 
+// What one frame's calls showed of the editor's tick, for the clicks that came to nothing.
+struct TickSeen {
+    bool ticked = false;     // the editor thread ran
+    bool ranked = false;     // and found the game ranked
+    bool active = false;     // and was on: it asked whether its texture had loaded
+    bool menuThere = false;  // which it had
+    bool menuDrawn = false;  // and drew the menu (the right button was up)
+    std::set<int> rowsHit;   // rows whose click it flashed
+};
+
 class AccountBuilder {
 public:
-    AccountBuilder(const std::vector<host::NativeCallRecord>& calls,
-                   const std::vector<SaveFileChange>& saves, const host::World& world)
-        : calls_(calls), saves_(saves), world_(world) {}
+    AccountBuilder(const std::vector<host::NativeCallRecord>& calls, const PlayRecord& record,
+                   const host::World& world)
+        : calls_(calls), record_(record), world_(world) {}
 
     std::vector<std::string> Build() {
-        uint64_t lastFrame = 0;
+        if (record_.before.kind != SaveFileContent::Kind::None) {
+            Tell(0, 0, {"before the play: ObjectSave.bin is " + Content(record_.before)});
+        }
         for (const host::NativeCallRecord& call : calls_) {
             if (!inFrame_ || call.frame != frame_) {
                 if (inFrame_) EndFrame();
                 BeginFrame(call.frame);
             }
             Call(call);
-            lastFrame = call.frame;
         }
         if (inFrame_) EndFrame();
         CloseRuns(true);
-        // Saves seen in frames in which the plug-in called nothing.
-        for (const SaveFileChange& save : saves_) {
-            if (!reported_.count(&save)) told_.push_back({save.frame, DescribeSave(save)});
-        }
+        TellRecord();
+        TellClicksThatCameToNothing();
         // Runs are told once they end, so put everything back in the order it began.
-        std::stable_sort(told_.begin(), told_.end(),
-                         [](const Told& a, const Told& b) { return a.frame < b.frame; });
+        std::stable_sort(told_.begin(), told_.end(), [](const Told& a, const Told& b) {
+            return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
+        });
         std::vector<std::string> lines;
         for (Told& told : told_) {
             for (std::string& line : told.lines) lines.push_back(std::move(line));
         }
-        Summary(lastFrame, lines);
+        TellRequestsNeverCarriedOut(lines);
+        Summary(lines);
         return lines;
     }
 
 private:
     struct Told {
-        uint64_t frame;
+        uint64_t order;     // twice the frame, and one more for what came after it
+        uint64_t sequence;  // among equals: the record's order; the calls' come first
         std::vector<std::string> lines;
     };
     // Told at the end of the frame, when the frame's own changes are known.
     using Pending = std::function<void(std::vector<std::string>&)>;
 
+    void Tell(uint64_t order, uint64_t sequence, std::vector<std::string> lines) {
+        told_.push_back({order, sequence, std::move(lines)});
+    }
+    static uint64_t OrderOf(const Moment& when) {
+        return when.frame * 2 + (when.betweenFrames ? 1 : 0);
+    }
+    static std::string At(const Moment& when) {
+        if (!when.betweenFrames) return "frame " + std::to_string(when.frame) + ": ";
+        return when.frame == 0 ? "before the first frame: "
+                               : "after frame " + std::to_string(when.frame) + ": ";
+    }
     std::string At() const { return "frame " + std::to_string(frame_) + ": "; }
 
     void BeginFrame(uint64_t frame) {
@@ -191,6 +285,10 @@ private:
         pending_.clear();
         hudReached_ = false;
         cloneClicked_ = false;
+        placeClicked_ = false;
+        placeAsked_ = false;
+        placeSkipped_ = false;
+        spawnedInstead_ = false;
         loaded_.clear();
         created_.clear();
         changes_.clear();
@@ -203,52 +301,149 @@ private:
         pending_.push_back([line = At() + std::move(text)](auto& out) { out.push_back(line); });
     }
 
-    // The save and load phases come before the HUD; what happened there is told first.
+    // The record's moments for this frame's calls: the frame itself, or the gap before it.
+    bool InThisFrame(const Moment& when) const {
+        return !when.betweenFrames && when.frame == frame_;
+    }
+    bool UpToThisFrame(const Moment& when) const {
+        return when.frame < frame_ || (when.frame == frame_ && !when.betweenFrames);
+    }
+
+    // The first call of an active tick's HUD phase: the save and the load phases, which the
+    // editor runs only in active ticks, are over.
     void ReachHud() {
         if (hudReached_) return;
         hudReached_ = true;
-        for (const SaveFileChange& save : saves_) {
-            if (save.frame != frame_) continue;
-            reported_.insert(&save);
-            pending_.push_back([this, &save](auto& out) {
-                for (std::string& line : DescribeSave(save)) out.push_back(std::move(line));
-            });
+        if (saveRequested_) {
+            saveRequested_.reset();
+            TellSave();
         }
-        if (!loaded_.empty()) {
-            pending_.push_back([this, handles = loaded_](auto& out) {
-                out.push_back(At() + "loaded " + Plural(handles.size(), "prop", "props") +
-                              " from ObjectSave.bin");
-                for (int32_t handle : handles) {
-                    out.push_back("    prop " + std::to_string(handle) + ": " +
-                                  Describe(props_[handle]));
-                }
-            });
+        if (loadRequested_) {
+            loadRequested_.reset();
+            TellLoad();
         }
+    }
+
+    const SaveFileChange* ChangeInThisFrame() const {
+        for (const SaveFileChange& save : record_.saves) {
+            if (InThisFrame(save.when)) return &save;
+        }
+        return nullptr;
+    }
+
+    void TellSave() {
+        const SaveFileChange* change = ChangeInThisFrame();
+        std::vector<const LoggedLine*> warnings;
+        for (const LoggedLine& line : record_.log) {
+            if (InThisFrame(line.when) && line.text.rfind("WARN: ", 0) == 0) {
+                warnings.push_back(&line);
+                toldLines_.insert(&line);
+            }
+        }
+        if (change) {
+            toldChanges_.insert(change);
+            pending_.push_back([this, change](auto& out) {
+                for (std::string& line : DescribeSave(*change)) out.push_back(std::move(line));
+            });
+            return;
+        }
+        SaveFileContent now = ContentUpToThisFrame();
+        if (!warnings.empty()) {
+            std::string said = warnings.front()->text;
+            said.erase(said.find_last_not_of('\n') + 1);
+            Say("SAVE failed: ObjectSave.bin is as it was (" + Content(now) + "); the log says \"" +
+                said + "\"");
+            return;
+        }
+        Say("saved into ObjectSave.bin what it already held: " + Content(now));
+    }
+
+    SaveFileContent ContentUpToThisFrame() const {
+        SaveFileContent content = record_.before;
+        for (const SaveFileChange& save : record_.saves) {
+            if (UpToThisFrame(save.when)) content = save.content;
+        }
+        return content;
+    }
+
+    // The file as LOAD read it (a save in the same tick came first), judged by the editor's own
+    // rule for what LOAD takes, against the props LOAD made.
+    void TellLoad() {
+        SaveFileContent content = ContentUpToThisFrame();
+        pending_.push_back([this, content, handles = loaded_](auto& out) {
+            using Kind = SaveFileContent::Kind;
+            if (content.kind != Kind::File || content.bytes.empty()) {
+                out.push_back(At() + "LOAD found ObjectSave.bin " + Content(content) +
+                              ": no prop was loaded");
+                return;
+            }
+            std::vector<editor::save::JudgedRecord> judged =
+                editor::save::JudgeFile(content.bytes.data(), content.bytes.size());
+            size_t taken = static_cast<size_t>(editor::save::TakenCount(judged));
+            size_t records = content.bytes.size() / editor::save::kRecordBytes;
+            out.push_back(At() + "loaded " +
+                          (handles.empty() ? std::string("no prop")
+                                           : Plural(handles.size(), "prop", "props")) +
+                          " from ObjectSave.bin");
+            for (size_t i = 0; i < handles.size() && i < kListLimit; ++i) {
+                out.push_back("    prop " + std::to_string(handles[i]) + ": " +
+                              Describe(props_[handles[i]]));
+            }
+            if (handles.size() > kListLimit) {
+                out.push_back("    ... and " + std::to_string(handles.size() - kListLimit) +
+                              " more");
+            }
+            if (taken < judged.size()) {
+                out.push_back("    of the file's " + Content(content) + ", " +
+                              Plural(records - taken, "record was", "records were") +
+                              " not loaded:");
+                for (std::string& line : NotTaken(judged)) out.push_back(std::move(line));
+            }
+            if (taken != handles.size()) {
+                out.push_back("    the file holds " + Plural(taken, "record", "records") +
+                              " that LOAD takes, but it made " +
+                              Plural(handles.size(), "prop", "props"));
+            }
+        });
     }
 
     void Call(const host::NativeCallRecord& call) {
         for (const std::string& violation : call.violations) {
             violations_.push_back(At() + call.name + ": " + violation);
         }
+        const std::string& name = call.name;
+        TickSeen& seen = ticks_[frame_];
+        // Asked for even when the host lacks them: that is what the editor's steps show.
+        if (name == "NETWORK_IS_GAME_RANKED") seen.ticked = true;
+        if (name == "HAS_STREAMED_TXD_LOADED") {
+            seen.active = true;
+            seen.menuThere = call.handled && Written(call, -1).value_or(0) != 0;
+            ReachHud();
+        }
+        if (name == "GET_GROUND_Z_FOR_3D_COORD" && cloneClicked_) spawnedInstead_ = true;
+        if (name == "CREATE_OBJECT" && placeClicked_) {
+            placeAsked_ = true;
+            placeSkipped_ = placeSkipped_ || !call.handled;
+        }
         if (!call.handled) {
             ++skipped_[call.name];
             return;
         }
-        const std::string& name = call.name;
         if (name == "NETWORK_IS_GAME_RANKED") {
             bool ranked = Written(call, -1).value_or(0) != 0;
+            seen.ranked = ranked;
             if (ranked != ranked_) {
                 Say(ranked ? "the host reports a ranked game: the editor does nothing"
                            : "the game is no longer ranked");
                 ranked_ = ranked;
             }
-        } else if (name == "HAS_STREAMED_TXD_LOADED") {
-            ReachHud();
         } else if (name == "ACTIVATE_SCRIPTED_CAMS") {
             active_ = IntArg(call, 0) == 1;
             Say(active_ ? "editor switched on: the free camera looks at its anchor at " +
                               Point(anchorAt_)
                         : "editor switched off: the player has control again");
+        } else if (name == "DOES_OBJECT_EXIST") {
+            askedExists_ = {IntArg(call, 0), Written(call, -1).value_or(0) != 0};
         } else if (name == "CREATE_OBJECT") {
             Create(call);
         } else if (name == "SET_OBJECT_COORDINATES") {
@@ -277,6 +472,12 @@ private:
         }
     }
 
+    // Why a selected prop could not be cloned or deleted, from the editor's last question.
+    std::string NothingSelected() const {
+        if (askedExists_.handle == -1) return "no prop is selected";
+        return "the selected prop " + std::to_string(askedExists_.handle) + " is not in the world";
+    }
+
     void Create(const host::NativeCallRecord& call) {
         std::optional<uint32_t> handle = Written(call, 4);
         if (!handle) return;
@@ -294,10 +495,13 @@ private:
         } else if (!hudReached_) {
             loaded_.push_back(id);
         } else {
-            const char* how = cloneClicked_ ? "cloned" : "spawned";
+            // A CLONE with nothing to clone places a fresh prop at the anchor instead.
+            std::string how = !cloneClicked_    ? "spawned prop "
+                              : spawnedInstead_ ? "CLONE had nothing to clone (" +
+                                                      NothingSelected() + "): spawned prop "
+                                                : "cloned prop ";
             pending_.push_back([this, id, how](auto& out) {
-                out.push_back(At() + how + " prop " + std::to_string(id) + ": " +
-                              Describe(props_[id]));
+                out.push_back(At() + how + std::to_string(id) + ": " + Describe(props_[id]));
             });
         }
     }
@@ -339,7 +543,15 @@ private:
         float x = FloatArg(call, 0), y = FloatArg(call, 1);
         if (Near(x, kClickedLabelX) && Near(y, kClickedLabelY)) {
             std::string label = TextArg(call, 3);
-            if (label == "CLONE") cloneClicked_ = true;
+            int row = MenuRowOf(label);
+            ticks_[frame_].rowsHit.insert(row);
+            if (row == editor::kRowClone) cloneClicked_ = true;
+            if (row == editor::kRowClone || row == editor::kRowSpawn) placeClicked_ = true;
+            if (row == editor::kRowSave) saveRequested_ = frame_;
+            if (row == editor::kRowLoad) loadRequested_ = frame_;
+            if (row == editor::kRowDelete && afterClick_.empty()) {
+                afterClick_.push_back(At() + "nothing was deleted: " + NothingSelected());
+            }
             Say("clicked " + label);
             pending_.push_back([told = std::move(afterClick_)](auto& out) {
                 out.insert(out.end(), told.begin(), told.end());
@@ -348,6 +560,13 @@ private:
         } else if (Near(x, kRowCentreX) && RowAt(y + kTextRaise) == editor::kRowMode) {
             menu_.mode = TextArg(call, 3);
         }
+    }
+
+    static int MenuRowOf(const std::string& label) {
+        for (int row = 0; row < editor::kMenuRowCount; ++row) {
+            if (label == editor::kMenuLabels[row]) return row;
+        }
+        return -1;
     }
 
     void Number(const host::NativeCallRecord& call) {
@@ -361,6 +580,7 @@ private:
     void Rect(const host::NativeCallRecord& call) {
         if (!Near(FloatArg(call, 0), kRowCentreX)) return;
         menuDrawn_ = true;
+        ticks_[frame_].menuDrawn = true;
         int row = RowAt(FloatArg(call, 1));
         if (row < 0 || row >= kToggleRowCount) return;
         Colour drawn = {IntArg(call, 4), IntArg(call, 5), IntArg(call, 6)};
@@ -389,7 +609,7 @@ private:
         shownMenu_ = menu_;
     }
 
-    std::string Tell(Change change, int32_t handle, const Run& run) const {
+    std::string TellRun(Change change, int32_t handle, const Run& run) const {
         std::string frames = run.first == run.last ? "frame " + std::to_string(run.first)
                                                    : "frames " + std::to_string(run.first) + "-" +
                                                          std::to_string(run.last);
@@ -405,7 +625,8 @@ private:
             case Change::Turn:
                 return frames + ": turned " + prop + ": it now stands " + Turn(run.to);
             case Change::Orbit: {
-                float distance = std::hypot(run.to[0], run.to[1], run.to[2]);
+                double x = run.to[0], y = run.to[1], z = run.to[2];
+                auto distance = static_cast<float>(std::sqrt(x * x + y * y + z * z));
                 return frames + ": orbited the camera: it now looks from " + Point(run.to) +
                        " off its anchor, " + Num(distance) + " units away";
             }
@@ -430,70 +651,151 @@ private:
                 ++run;
                 continue;
             }
-            told_.push_back(
-                {run->second.first, {Tell(run->first.first, run->first.second, run->second)}});
+            Tell(run->second.first * 2, 0,
+                 {TellRun(run->first.first, run->first.second, run->second)});
             run = runs_.erase(run);
         }
     }
 
     void EndFrame() {
-        ReachHud();  // a frame without HUD still tells its save and load
+        if (placeClicked_ && !placeAsked_) {
+            Say("nothing was placed: the table is full (the counter reads " +
+                std::to_string(counter_) + ")");
+        } else if (placeSkipped_) {
+            Say("nothing was placed: the host has no CREATE_OBJECT");
+        }
         std::vector<std::string> lines;
         for (const Pending& tell : pending_) tell(lines);
         lines.insert(lines.end(), afterClick_.begin(), afterClick_.end());
         CompareMenu(lines);
-        if (!lines.empty()) told_.push_back({frame_, std::move(lines)});
+        if (!lines.empty()) Tell(frame_ * 2, 0, std::move(lines));
         CloseRuns(false);
         inFrame_ = false;
     }
 
     std::vector<std::string> DescribeSave(const SaveFileChange& save) const {
-        std::string at = "frame " + std::to_string(save.frame) + ": ";
-        if (!save.exists) return {at + "ObjectSave.bin was removed"};
-        std::vector<std::string> out;
-        std::string text = at + "saved " + Plural(save.records.size(), "record", "records") +
-                           " into ObjectSave.bin (" + std::to_string(save.bytes) + " bytes)";
-        if (save.bytes % kRecordBytes != 0) {
-            text += ", " + std::to_string(save.bytes % kRecordBytes) + " bytes over";
-        }
-        out.push_back(text);
+        std::string at = At(save.when);
+        using Kind = SaveFileContent::Kind;
+        if (save.content.kind == Kind::None) return {at + "ObjectSave.bin was removed"};
+        if (save.content.kind == Kind::Folder) return {at + "ObjectSave.bin became a folder"};
+        std::vector<editor::save::JudgedRecord> judged =
+            editor::save::JudgeFile(save.content.bytes.data(), save.content.bytes.size());
+        size_t bytes = save.content.bytes.size(), over = bytes % editor::save::kRecordBytes;
+        std::vector<std::string> out = {
+            at + "saved " + Plural(bytes / editor::save::kRecordBytes, "record", "records") +
+            " into ObjectSave.bin (" + std::to_string(bytes) + " bytes)" +
+            (over ? ", " + std::to_string(over) + " bytes over" : "")};
         bool allStand = true;
-        for (size_t i = 0; i < save.records.size(); ++i) {
-            const editor::PlacementRecord& record = save.records[i];
+        for (size_t i = 0; i < judged.size() && judged[i].verdict != Verdict::Partial; ++i) {
+            const editor::PlacementRecord& record = judged[i].record;
             int index = record.placement.modelIndex;
             bool known = index >= 0 && index < editor::kModelCount;
-            PropState state;
-            state.model = known ? editor::kModelCatalogue[index] : 0;
-            std::copy(record.transform.position, record.transform.position + 3, state.position);
-            std::copy(record.transform.rotation, record.transform.rotation + 4, state.quaternion);
-            state.room = record.placement.roomKey;
             bool stands =
                 known &&
                 std::any_of(save.props.begin(), save.props.end(), [&](const host::Prop& prop) {
                     PropState standing = StateOf(prop);
+                    PropState state = StateOf(record);
                     return std::memcmp(&standing, &state, sizeof state) == 0;
                 });
             allStand = allStand && stands;
             std::string what =
-                known ? Describe(state)
+                known ? Describe(StateOf(record))
                       : "model index " + std::to_string(index) + " (no catalogue entry)";
             out.push_back("    #" + std::to_string(i) + ": " + what +
                           (stands ? "" : "  <- no such prop in the world"));
         }
-        if (!save.records.empty() && allStand) {
+        if (!judged.empty() && allStand) {
             out.push_back("    every record is a prop standing in the world");
         }
         return out;
     }
 
-    void Summary(uint64_t lastFrame, std::vector<std::string>& lines) const {
+    // What the play's record holds that no call shows: the script's steps on the host, the
+    // watcher's work as the log tells it, the script's changes of the save file, and warnings.
+    void TellRecord() {
+        for (const HostStep& step : record_.hostSteps) {
+            Tell(OrderOf(step.when), step.when.sequence, {At(step.when) + step.what});
+        }
+        const std::vector<SaveFileChange>& saves = record_.saves;
+        for (size_t i = 0; i < saves.size(); ++i) {
+            const SaveFileChange& save = saves[i];
+            if (toldChanges_.count(&save)) continue;
+            // The script's changes between two frames are told as the file they leave.
+            bool another = i + 1 < saves.size() && saves[i + 1].when.betweenFrames &&
+                           saves[i + 1].when.frame == save.when.frame;
+            if (save.when.betweenFrames && another) continue;
+            std::string whose = save.when.betweenFrames ? "" : "the plug-in changed it: ";
+            Tell(OrderOf(save.when), save.when.sequence,
+                 {At(save.when) + whose + "ObjectSave.bin is now " + Content(save.content)});
+        }
+        const std::vector<LoggedLine>& log = record_.log;
+        for (size_t i = 0; i < log.size(); ++i) {
+            if (toldLines_.count(&log[i])) continue;
+            std::optional<std::string> told = Translate(log, i);
+            if (told) Tell(OrderOf(log[i].when), log[i].when.sequence, {At(log[i].when) + *told});
+        }
+    }
+
+    static bool Ends(const std::string& text, const char* end) {
+        std::string tail = std::string(end) + "\n";
+        return text.size() >= tail.size() &&
+               text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    }
+
+    // The log lines that tell of the editor thread's life; the rest (the start, the thread's
+    // kill, which the host step already tells) go untold.
+    static std::optional<std::string> Translate(const std::vector<LoggedLine>& log, size_t i) {
+        const std::string& text = log[i].text;
+        if (text.rfind("WARN: ", 0) == 0) {
+            return "the plug-in warned: " + text.substr(6, text.size() - 7);
+        }
+        if (Ends(text, "] Thread started")) {
+            bool placed = i + 2 < log.size() && Ends(log[i + 2].text, "] Thread reset");
+            return placed ? "the watcher put the editor thread into the host's thread table"
+                          : "the watcher found no free slot for the editor thread";
+        }
+        if (Ends(text, "] Thread restarted")) return "the watcher restarted the editor thread";
+        return std::nullopt;
+    }
+
+    // Clicks whose frame did not flash their row: the editor never took them.
+    void TellClicksThatCameToNothing() {
+        for (const ClickMade& click : record_.clicks) {
+            const TickSeen& seen = ticks_[click.frame];
+            if (seen.rowsHit.count(click.row)) continue;
+            std::string row = editor::kMenuLabels[click.row];
+            std::string why = !seen.ticked      ? " while the editor thread did not run"
+                              : seen.ranked     ? " while the game was ranked"
+                              : !seen.active    ? " while the editor was off"
+                              : !seen.menuThere ? " before the menu was there (its cursor "
+                                                  "texture had not streamed in)"
+                              : !seen.menuDrawn ? " while the right button hid the menu"
+                                                : ", but the click did not land on the row";
+            Tell(click.frame * 2, kLast,
+                 {"frame " + std::to_string(click.frame) + ": clicked " + row + why +
+                  ": the click was not taken"});
+        }
+    }
+
+    void TellRequestsNeverCarriedOut(std::vector<std::string>& lines) const {
+        for (auto [request, clicked] :
+             {std::pair("SAVE", saveRequested_), std::pair("LOAD", loadRequested_)}) {
+            if (!clicked) continue;
+            lines.push_back(std::string(request) + " (clicked in frame " +
+                            std::to_string(*clicked) +
+                            ") was never carried out: the editor did not tick while on again");
+        }
+    }
+
+    void Summary(std::vector<std::string>& lines) const {
+        uint64_t frames = record_.frames();
         lines.push_back(
-            "at the end (frame " + std::to_string(lastFrame) + "): the editor is " +
+            "at the end (frame " + std::to_string(frames) + "): the editor is " +
             (active_ ? "on" : "off") +
             (counter_ >= 0 ? ", the counter last read " + std::to_string(counter_) : ""));
         std::vector<const host::Prop*> placed;
         for (const auto& [handle, prop] : world_.props) {
-            if (prop.createdWithFlag) placed.push_back(&prop);
+            if (host::IsPlacedProp(prop)) placed.push_back(&prop);
         }
         lines.push_back(Plural(placed.size(), "prop stands", "props stand") + " in the world" +
                         (placed.empty() ? "" : ":"));
@@ -516,11 +818,11 @@ private:
             }
         }
         lines.push_back(Plural(calls_.size(), "native call", "native calls") + " in " +
-                        Plural(lastFrame, "frame", "frames"));
+                        Plural(frames, "frame", "frames"));
     }
 
     const std::vector<host::NativeCallRecord>& calls_;
-    const std::vector<SaveFileChange>& saves_;
+    const PlayRecord& record_;
     const host::World& world_;
     std::vector<Told> told_;
 
@@ -530,6 +832,10 @@ private:
     std::vector<Pending> pending_;
     bool hudReached_ = false;
     bool cloneClicked_ = false;
+    bool placeClicked_ = false;    // SPAWN or CLONE
+    bool placeAsked_ = false;      // and the editor asked for the prop
+    bool placeSkipped_ = false;    // which the host could not make
+    bool spawnedInstead_ = false;  // the clone probed the ground: a spawn at the anchor
     std::vector<int32_t> loaded_;
     std::set<int32_t> created_;  // props and cameras
     std::map<std::pair<Change, int32_t>, Run> changes_;
@@ -547,23 +853,23 @@ private:
     int counter_ = -1;
     bool ranked_ = false;
     bool active_ = false;
+    struct Asked {
+        int32_t handle = -1;
+        bool exists = false;
+    } askedExists_;                                          // the editor's last DOES_OBJECT_EXIST
+    std::optional<uint64_t> saveRequested_, loadRequested_;  // the frame of the click
+    std::map<uint64_t, TickSeen> ticks_;
     std::map<std::string, int> skipped_;
     std::vector<std::string> violations_;
-    std::set<const SaveFileChange*> reported_;
+    std::set<const SaveFileChange*> toldChanges_;
+    std::set<const LoggedLine*> toldLines_;
 };
 
 }  // namespace
 
-std::vector<editor::PlacementRecord> DecodeSaveFile(const std::vector<char>& bytes) {
-    std::vector<editor::PlacementRecord> records(bytes.size() / kRecordBytes);
-    if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * kRecordBytes);
-    return records;
-}
-
 std::vector<std::string> BuildAccount(const std::vector<host::NativeCallRecord>& calls,
-                                      const std::vector<SaveFileChange>& saves,
-                                      const host::World& world) {
-    return AccountBuilder(calls, saves, world).Build();
+                                      const PlayRecord& record, const host::World& world) {
+    return AccountBuilder(calls, record, world).Build();
 }
 
 }  // namespace sandbox

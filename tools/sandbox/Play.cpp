@@ -1,48 +1,71 @@
 #include "tools/sandbox/Play.h"
 
+#include <algorithm>
+#include <fstream>
 #include <thread>
 
-#include "bridge/HostAddresses.h"
+#include "bridge/SharedCell.h"
 #include "editor/KeyCodes.h"
 #include "editor/Menu.h"
+#include "editor/SaveFormat.h"
 
 namespace sandbox {
 
 namespace {
 
-// Reads of the state cell after a store by which the watcher's pass for it is surely over, so
-// that no frame runs while it may still be attaching: the first read may still see the old value
-// (the store can become visible a moment late), the next poll sees the new one, the pass reads the
-// state once more for the editor thread, and the read after that is the next poll, which the
-// watcher makes only after the pass and a sleep.
-constexpr uint64_t kPassReads = 4;
+namespace fs = std::filesystem;
+using Failure = std::optional<std::string>;
 
 template <typename... Visitors>
 struct Overloaded : Visitors... {
     using Visitors::operator()...;
 };
 
-}  // namespace
+bool AppendBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
 
-std::optional<ScriptError> Player::Play(const std::vector<Step>& steps) {
-    for (const Step& step : steps) {
-        if (std::optional<std::string> failure = Run(step.action)) {
-            return ScriptError{step.line, std::move(*failure)};
-        }
+// The player's disk between two frames.
+Failure ChangeSaveFile(const fs::path& path, const SaveFileStep& step) {
+    using Kind = SaveFileStep::Action;
+    std::error_code error;
+    if (step.action == Kind::None || step.action == Kind::Folder || step.action == Kind::Empty) {
+        fs::remove_all(path, error);
+        if (step.action == Kind::Folder) fs::create_directory(path, error);
+        if (step.action == Kind::Empty) std::ofstream(path, std::ios::binary);
+        if (error) return "savefile: " + error.message();
+        return std::nullopt;
     }
+    SaveFileContent content = ReadSaveFile(path);
+    if (content.kind == SaveFileContent::Kind::Folder) {
+        return std::string("savefile: ObjectSave.bin is a folder; make it a file first");
+    }
+    std::vector<uint8_t> added;
+    if (step.action == Kind::Record) {
+        added.resize(editor::save::kRecordBytes);
+        editor::save::EncodeRecord(step.record, added.data());
+    } else if (step.action == Kind::Repeat) {
+        size_t whole = content.bytes.size() / editor::save::kRecordBytes;
+        if (whole == 0) return std::string("savefile repeat: the file holds no record to repeat");
+        auto last = content.bytes.begin() + (whole - 1) * editor::save::kRecordBytes;
+        for (int copy = 0; copy < step.count; ++copy) {
+            added.insert(added.end(), last, last + editor::save::kRecordBytes);
+        }
+    } else {
+        added.assign(step.count, 0);
+    }
+    if (!AppendBytes(path, added)) return "savefile: cannot write " + path.string();
     return std::nullopt;
 }
 
-void Player::Frame() {
-    host_.RunFrame();
-    if (afterFrame) afterFrame();
-}
+}  // namespace
 
-bool Player::EditorThreadAttached() const {
-    for (int slot = 0; slot < host_.SlotCount(); ++slot) {
-        if (host_.SlotThread(slot) != &host_.OwnThread(slot)) return true;
-    }
-    return false;
+Player::Player(PluginHost& plugin, PlayRecord& record, PlayFiles files)
+    : plugin_(plugin), host_(plugin.sim()), record_(record), files_(std::move(files)) {
+    afterFrame = [this] { record_.AfterFrame(); };
 }
 
 // The watcher is a real thread: wait for it on a condition, never for a fixed time.
@@ -56,21 +79,94 @@ bool Player::WaitFor(Condition condition) const {
     return true;
 }
 
+size_t Player::LogLinesEndingWith(const std::string& end) const {
+    std::vector<std::string> lines = ReadLines(files_.log);
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.size() >= end.size() &&
+               line.compare(line.size() - end.size(), end.size(), end) == 0;
+    });
+}
+
+std::optional<std::string> Player::AwaitWatcher() {
+    // Its last line before the polls begin; after it, it logs only what a state change makes
+    // it do.
+    if (WaitFor([&] { return LogLinesEndingWith("] Awaiting game thread creation") > 0; })) {
+        return std::nullopt;
+    }
+    return "the plug-in's watcher did not start: its log has no 'Awaiting game thread creation'";
+}
+
+std::optional<ScriptError> Player::Play(const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+        if (const Expect* expect = std::get_if<Expect>(&step.action)) {
+            ExpectationSite site{host_, files_.log, files_.saveFile};
+            if (Failure failure = CheckExpectation(expect->what, site)) {
+                unmet.push_back({step.line, step.text + ": " + *failure});
+            }
+            continue;
+        }
+        Failure failure = Run(step.action);
+        record_.AfterStep();
+        if (failure) return ScriptError{step.line, std::move(*failure)};
+    }
+    return std::nullopt;
+}
+
+void Player::Frame() {
+    host_.RunFrame();
+    if (afterFrame) afterFrame();
+}
+
+int Player::PluginSlot() const {
+    for (int slot = 0; slot < host_.SlotCount(); ++slot) {
+        if (host_.SlotThread(slot) != &host_.OwnThread(slot)) return slot;
+    }
+    return -1;
+}
+
+// Waits for what the change makes the watcher do, as far as the host can see it: the editor
+// thread in a slot of the table, or the line that ends a restart. A change that makes it do
+// nothing visible is waited for through its polls as this build's host sees them, so that no
+// later step (a kill) can fall into the pass it makes all the same.
+std::optional<std::string> Player::ChangeState(int32_t value) {
+    record_.Step("the host state became " + std::to_string(value));
+    int32_t seen = watcherState_;
+    watcherState_ = value;
+    int slot = PluginSlot();
+    if (slot >= 0) editorThread_ = host_.SlotThread(slot);
+    bool killed = editorThread_ && LoadShared(editorThread_->state) == GameTypes::kStateKilled;
+    size_t restarts = LogLinesEndingWith("] Thread restarted");
+    host_.SetState(value);
+    if (value == seen) return std::nullopt;  // no change: no pass
+
+    if (value <= 1 && slot < 0) {
+        // The insertion's last step gives the thread, in its slot, the state 1.
+        if (WaitFor([&] {
+                int in = PluginSlot();
+                return in >= 0 &&
+                       LoadShared(host_.SlotThread(in)->state) == GameTypes::kStateRunning;
+            })) {
+            return std::nullopt;
+        }
+        return "state: the watcher did not put the editor thread into the host's thread table "
+               "(is the plug-in loaded? is a slot free?)";
+    }
+    if (value >= 2 && killed) {
+        if (WaitFor([&] { return LogLinesEndingWith("] Thread restarted") > restarts; })) {
+            return std::nullopt;
+        }
+        return "state: the watcher did not restart the killed editor thread";
+    }
+    if (plugin_.WaitForWatcherPoll()) return std::nullopt;
+    return "state: the watcher did not poll the new state (is the plug-in loaded?)";
+}
+
 std::optional<std::string> Player::Run(const Action& action) {
-    using Failure = std::optional<std::string>;
     return std::visit(
         Overloaded{
-            [&](const SetState& step) -> Failure {
-                host_.SetState(step.value);
-                uint64_t reads = host_.Accesses(host101::kState);
-                if (WaitFor(
-                        [&] { return host_.Accesses(host101::kState) >= reads + kPassReads; })) {
-                    return std::nullopt;
-                }
-                return "state: the watcher did not read the new state (is the plug-in loaded?)";
-            },
+            [&](const SetState& step) -> Failure { return ChangeState(step.value); },
             [&](const WaitAttached&) -> Failure {
-                if (WaitFor([&] { return EditorThreadAttached(); })) return std::nullopt;
+                if (WaitFor([&] { return PluginSlot() >= 0; })) return std::nullopt;
                 return "wait attached: the editor thread was not attached (the watcher attaches "
                        "it when the state changes to 0 or 1)";
             },
@@ -120,16 +216,20 @@ std::optional<std::string> Player::Run(const Action& action) {
             },
             [&](const Click& step) -> Failure {
                 editor::hud::ScreenPoint mouse = editor::hud::AimAtRow(step.row);
-                host_.input.cursorX = mouse.x;
-                host_.input.cursorY = mouse.y;
-                host_.input.TapKey(editor::keys::kLeftButton);
-                Frame();
+                for (int i = 0; i < step.times; ++i) {
+                    host_.input.cursorX = mouse.x;
+                    host_.input.cursorY = mouse.y;
+                    host_.input.TapKey(editor::keys::kLeftButton);
+                    Frame();
+                    record_.Click(step.row);
+                }
                 return std::nullopt;
             },
             [&](const Lack& step) -> Failure {
                 if (!host_.natives.Has(step.native.c_str())) {
                     return "lack: the host has no native '" + step.native + "' to take away";
                 }
+                record_.Step("the host no longer has " + step.native);
                 host_.natives.Remove(step.native.c_str());
                 return std::nullopt;
             },
@@ -137,6 +237,23 @@ std::optional<std::string> Player::Run(const Action& action) {
                 host_.world.ranked = step.on;
                 return std::nullopt;
             },
+            [&](const Kill&) -> Failure {
+                int slot = PluginSlot();
+                if (slot < 0)
+                    return std::string("kill: the editor thread is not in the host's table");
+                record_.Step("the host killed the editor thread in slot " + std::to_string(slot));
+                host_.KillSlot(slot);
+                return std::nullopt;
+            },
+            [&](const Rebuild&) -> Failure {
+                record_.Step("the host rebuilt its thread table: the editor thread is out of it");
+                host_.RebuildThreadTable();
+                return std::nullopt;
+            },
+            [&](const SaveFileStep& step) -> Failure {
+                return ChangeSaveFile(files_.saveFile, step);
+            },
+            [&](const Expect&) -> Failure { return std::nullopt; },  // Play checks them
         },
         action);
 }

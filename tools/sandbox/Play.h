@@ -1,39 +1,62 @@
 #pragma once
-// Plays a script's steps against a simulated host, frame by frame, on the calling thread.
+// Plays a script's steps against the simulated host with the plug-in loaded, frame by frame, on
+// the calling thread, which is the host's script thread. The same in both builds: only the
+// plug-in host differs.
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "host/SimHost.h"
+#include "tools/sandbox/PlayRecord.h"
 #include "tools/sandbox/PlayScript.h"
+#include "tools/sandbox/PluginHost.h"
 
 namespace sandbox {
 
+// Where the play's plug-in writes its log and its editor the save file.
+struct PlayFiles {
+    std::filesystem::path log;
+    std::filesystem::path saveFile;
+};
+
 class Player {
 public:
-    explicit Player(host::SimHost& host) : host_(host) {}
+    Player(PluginHost& plugin, PlayRecord& record, PlayFiles files);
 
-    // Plays the steps in order and stops at the first one that cannot finish.
+    // Until the freshly loaded plug-in's watcher polls the host state; on failure, why.
+    std::optional<std::string> AwaitWatcher();
+    // Plays the steps in order and stops at the first one that cannot finish. Expectations that
+    // do not hold are collected in `unmet`; the play goes on after them.
     std::optional<ScriptError> Play(const std::vector<Step>& steps);
 
-    // Run after every frame a step runs.
+    // Run after every frame a step runs; notes the frame in the play's record.
     std::function<void()> afterFrame;
-    // How long the watcher thread may take to act; it polls every millisecond, so this only
-    // bounds a plug-in that is not there or not polling.
+    // How long the watcher may take to act; it polls every millisecond, so this only bounds a
+    // plug-in that is not there or not polling.
     std::chrono::milliseconds watcherTimeout{10000};
     // The host streams the texture in a few frames; far more means the editor never asked.
     int textureFrameLimit = 600;
+    std::vector<ScriptError> unmet;
 
 private:
     // On failure, the reason.
     std::optional<std::string> Run(const Action& action);
+    std::optional<std::string> ChangeState(int32_t value);
     void Frame();
-    bool EditorThreadAttached() const;
+    // The slot that holds the plug-in's thread instead of the host's own, or -1.
+    int PluginSlot() const;
+    size_t LogLinesEndingWith(const std::string& end) const;
     template <typename Condition>
     bool WaitFor(Condition condition) const;
 
+    PluginHost& plugin_;
     host::SimHost& host_;
+    PlayRecord& record_;
+    PlayFiles files_;
+    int32_t watcherState_ = 0;  // the state the watcher last acted on; it starts remembering 0
+    GameTypes::scrThread* editorThread_ = nullptr;  // as last seen in the table
 };
 
 }  // namespace sandbox

@@ -1,18 +1,33 @@
 #include "tools/sandbox/PlayScript.h"
 
 #include "editor/Menu.h"
+#include "editor/SaveFormat.h"
 
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
+
+#include "tools/sandbox/ScriptWords.h"
 
 namespace sandbox {
 
+bool SaveFileStep::operator==(const SaveFileStep& other) const {
+    uint8_t mine[editor::save::kRecordBytes], theirs[editor::save::kRecordBytes];
+    editor::save::EncodeRecord(record, mine);
+    editor::save::EncodeRecord(other.record, theirs);
+    return action == other.action && count == other.count &&
+           std::memcmp(mine, theirs, sizeof mine) == 0;
+}
+
 namespace {
 
-constexpr int kMaxFrames = 1000000;  // more is a typo, not a play
+using namespace words;
+
+constexpr int kMaxFrames = 1000000;   // more is a typo, not a play
+constexpr int kMaxFileCount = 10000;  // records or bytes added to the save file at once
 
 struct NamedKey {
     const char* name;
@@ -23,18 +38,6 @@ constexpr NamedKey kKeys[] = {
     {"LBUTTON", 0x01}, {"RBUTTON", 0x02}, {"MBUTTON", 0x04}, {"SHIFT", 0x10},
     {"CTRL", 0x11},    {"CONTROL", 0x11}, {"ALT", 0x12},     {"SPACE", 0x20},
 };
-
-std::string Upper(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
-}
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
 
 // The words of a line before its comment.
 std::vector<std::string_view> Words(std::string_view line) {
@@ -51,19 +54,6 @@ std::vector<std::string_view> Words(std::string_view line) {
     return words;
 }
 
-template <typename Number>
-bool ParseNumber(std::string_view word, Number& value) {
-    const char* end = word.data() + word.size();
-    auto [stop, error] = std::from_chars(word.data(), end, value);
-    return error == std::errc() && stop == end;
-}
-
-bool ParseFloat(std::string_view word, float& value) {
-    return ParseNumber(word, value) && std::isfinite(value);
-}
-
-std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
-
 // One step's words; on failure, the reason.
 class StepParser {
 public:
@@ -71,34 +61,39 @@ public:
         : verb_(Lower(words[0])), args_(words.begin() + 1, words.end()) {}
 
     std::optional<Action> Parse() {
-        if (verb_ == "state") return Expect(1, "state VALUE") ? State() : std::nullopt;
+        if (verb_ == "state") return Takes(1, "state VALUE") ? State() : std::nullopt;
         if (verb_ == "wait")
-            return Expect(1, "wait attached | wait texture") ? Wait() : std::nullopt;
+            return Takes(1, "wait attached | wait texture") ? Wait() : std::nullopt;
         if (verb_ == "down")
-            return Expect(1, "down KEY") ? Key(KeyStep::Action::Down) : std::nullopt;
-        if (verb_ == "up") return Expect(1, "up KEY") ? Key(KeyStep::Action::Up) : std::nullopt;
-        if (verb_ == "tap") return Expect(1, "tap KEY") ? Key(KeyStep::Action::Tap) : std::nullopt;
-        if (verb_ == "cursor") return Expect(2, "cursor X Y") ? CursorAt() : std::nullopt;
-        if (verb_ == "mouse") return Expect(2, "mouse DX DY") ? MouseBy() : std::nullopt;
-        if (verb_ == "wheel") return Expect(1, "wheel AMOUNT") ? WheelBy() : std::nullopt;
+            return Takes(1, "down KEY") ? Key(KeyStep::Action::Down) : std::nullopt;
+        if (verb_ == "up") return Takes(1, "up KEY") ? Key(KeyStep::Action::Up) : std::nullopt;
+        if (verb_ == "tap") return Takes(1, "tap KEY") ? Key(KeyStep::Action::Tap) : std::nullopt;
+        if (verb_ == "cursor") return Takes(2, "cursor X Y") ? CursorAt() : std::nullopt;
+        if (verb_ == "mouse") return Takes(2, "mouse DX DY") ? MouseBy() : std::nullopt;
+        if (verb_ == "wheel") return Takes(1, "wheel AMOUNT") ? WheelBy() : std::nullopt;
         if (verb_ == "frame")
-            return Expect(0, "frame") ? std::optional<Action>(Frames{1}) : std::nullopt;
-        if (verb_ == "frames") return Expect(1, "frames COUNT") ? FrameCount() : std::nullopt;
-        if (verb_ == "drag") return Expect(3, "drag DX DY FRAMES") ? DragBy() : std::nullopt;
-        if (verb_ == "click") return Expect(1, "click ROW") ? ClickRow() : std::nullopt;
-        if (verb_ == "lack") return Expect(1, "lack NATIVE") ? LackNative() : std::nullopt;
+            return Takes(0, "frame") ? std::optional<Action>(Frames{1}) : std::nullopt;
+        if (verb_ == "frames") return Takes(1, "frames COUNT") ? FrameCount() : std::nullopt;
+        if (verb_ == "drag") return Takes(3, "drag DX DY FRAMES") ? DragBy() : std::nullopt;
+        if (verb_ == "click") return ClickRow();
+        if (verb_ == "lack") return Takes(1, "lack NATIVE") ? LackNative() : std::nullopt;
         if (verb_ == "ranked")
-            return Expect(1, "ranked on | ranked off") ? RankedGame() : std::nullopt;
+            return Takes(1, "ranked on | ranked off") ? RankedGame() : std::nullopt;
+        if (verb_ == "kill") return Takes(0, "kill") ? std::optional<Action>(Kill{}) : std::nullopt;
+        if (verb_ == "rebuild")
+            return Takes(0, "rebuild") ? std::optional<Action>(Rebuild{}) : std::nullopt;
+        if (verb_ == "savefile") return SaveFile();
+        if (verb_ == "expect") return Expected();
         error = "unknown step " + Quoted(verb_) +
                 " (steps: state, wait, down, up, tap, cursor, mouse, wheel, frame, frames, drag, "
-                "click, lack, ranked)";
+                "click, lack, ranked, kill, rebuild, savefile, expect)";
         return std::nullopt;
     }
 
     std::string error;
 
 private:
-    bool Expect(size_t count, const char* form) {
+    bool Takes(size_t count, const char* form) {
         if (args_.size() == count) return true;
         error = "expected '" + std::string(form) + "'";
         return false;
@@ -174,12 +169,15 @@ private:
         return Drag{dx, dy, frames};
     }
     std::optional<Action> ClickRow() {
+        if (args_.empty() || args_.size() > 2) return Fail("expected 'click ROW [TIMES]'");
         int row = MenuRowByName(args_[0]);
         if (row < 0) {
             return Fail("click: no menu row " + Quoted(args_[0]) +
                         " (X, Y, Z, SNAP, MOVE, SPAWN, CLONE, OBJECT, DELETE, LOAD, SAVE, CLEAR)");
         }
-        return Click{row};
+        int times = 1;
+        if (args_.size() == 2 && !FrameNumber(1, times)) return std::nullopt;
+        return Click{row, times};
     }
     std::optional<Action> LackNative() { return Lack{std::string(args_[0])}; }
     std::optional<Action> RankedGame() {
@@ -187,6 +185,55 @@ private:
         if (value == "on") return Ranked{true};
         if (value == "off") return Ranked{false};
         return Fail("ranked: " + Quoted(args_[0]) + " is neither on nor off");
+    }
+
+    std::optional<Action> SaveFile() {
+        const char* forms =
+            "savefile none | folder | empty | record MODEL ROOM X Y Z QX QY QZ QW | repeat COUNT | "
+            "bytes COUNT";
+        using Kind = SaveFileStep::Action;
+        std::string what = args_.empty() ? std::string() : Lower(args_[0]);
+        size_t wanted = what == "record" ? 10 : what == "repeat" || what == "bytes" ? 2 : 1;
+        if (args_.size() != wanted ||
+            (wanted == 1 && what != "none" && what != "folder" && what != "empty")) {
+            return Fail(std::string("expected '") + forms + "'");
+        }
+        if (what == "none") return SaveFileStep{Kind::None};
+        if (what == "folder") return SaveFileStep{Kind::Folder};
+        if (what == "empty") return SaveFileStep{Kind::Empty};
+        if (what == "record") {
+            SaveFileStep step{Kind::Record};
+            editor::Placement& placement = step.record.placement;
+            if (!ParseInt(args_[1], placement.modelIndex) ||
+                !ParseInt(args_[2], placement.roomKey)) {
+                return Fail("savefile record: the model index and the room key are whole numbers");
+            }
+            float* values[7] = {};
+            for (int i = 0; i < 3; ++i) values[i] = &step.record.transform.position[i];
+            for (int i = 0; i < 4; ++i) values[3 + i] = &step.record.transform.rotation[i];
+            for (int i = 0; i < 7; ++i) {
+                if (!ParseAnyFloat(args_[3 + i], *values[i])) {
+                    return Fail("savefile record: " + Quoted(args_[3 + i]) +
+                                " is not a number (nor nan, inf, -inf)");
+                }
+            }
+            return step;
+        }
+        int32_t count;
+        if (!Int(1, count)) return std::nullopt;
+        if (count < 1 || count > kMaxFileCount) {
+            return Fail("savefile " + what + ": the count must be 1 to " +
+                        std::to_string(kMaxFileCount) + ", not " + std::to_string(count));
+        }
+        SaveFileStep step{what == "repeat" ? Kind::Repeat : Kind::Bytes};
+        step.count = count;
+        return step;
+    }
+    std::optional<Action> Expected() {
+        std::string reason;
+        std::optional<Expectation> what = ParseExpectation(args_, reason);
+        if (!what) return Fail(reason);
+        return Expect{std::move(*what)};
     }
 
     std::string verb_;
@@ -207,7 +254,10 @@ PlayScript ParsePlayScript(std::string_view text) {
         if (words.empty()) continue;
         StepParser parser(words);
         if (std::optional<Action> action = parser.Parse()) {
-            script.steps.push_back({line, std::move(*action)});
+            std::string written;
+            for (std::string_view word : words)
+                written += (written.empty() ? "" : " ") + std::string(word);
+            script.steps.push_back({line, std::move(*action), std::move(written)});
         } else {
             script.errors.push_back({line, std::move(parser.error)});
         }

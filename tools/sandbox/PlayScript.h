@@ -7,6 +7,9 @@
 #include <variant>
 #include <vector>
 
+#include "editor/ObjectTable.h"
+#include "tools/sandbox/Expectations.h"
+
 namespace sandbox {
 
 // The host state value the watcher polls; the step waits until the watcher has acted on it.
@@ -53,9 +56,10 @@ struct Drag {
     int frames;
     bool operator==(const Drag&) const = default;
 };
-// The cursor onto a menu row, a left-button tap, one frame.
+// The cursor onto a menu row, a left-button tap, one frame; `times` times over.
 struct Click {
     int row;
+    int times = 1;
     bool operator==(const Click&) const = default;
 };
 // The host has no handler for this native from now on.
@@ -68,13 +72,38 @@ struct Ranked {
     bool on;
     bool operator==(const Ranked&) const = default;
 };
+// The host kills the editor thread through its class pointer, as it kills threads of its own.
+struct Kill {
+    bool operator==(const Kill&) const = default;
+};
+// The host rebuilds its thread table with fresh threads of its own; the editor thread is no
+// longer in it until the watcher puts it in again.
+struct Rebuild {
+    bool operator==(const Rebuild&) const = default;
+};
+// What "ObjectSave.bin" in the host's current directory is from now on: gone, a folder, an
+// empty file, or the file with records or bytes added at its end.
+struct SaveFileStep {
+    enum class Action { None, Folder, Empty, Record, Repeat, Bytes };
+    Action action;
+    editor::PlacementRecord record{};  // Record: appended
+    int count = 0;                     // Repeat: copies of the last record; Bytes: zero bytes
+    bool operator==(const SaveFileStep& other) const;
+};
+// What must hold at this point of the play; an expectation that does not hold fails the play,
+// which goes on to its end all the same.
+struct Expect {
+    Expectation what;
+    bool operator==(const Expect&) const = default;
+};
 
 using Action = std::variant<SetState, WaitAttached, WaitTexture, KeyStep, Cursor, Mouse, Wheel,
-                            Frames, Drag, Click, Lack, Ranked>;
+                            Frames, Drag, Click, Lack, Ranked, Kill, Rebuild, SaveFileStep, Expect>;
 
 struct Step {
     int line;  // 1-based line of the script
     Action action;
+    std::string text = {};  // the step's words as written, without its comment
 };
 
 struct ScriptError {

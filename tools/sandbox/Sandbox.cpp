@@ -1,14 +1,10 @@
 #include "tools/sandbox/Sandbox.h"
 
-#include <dlfcn.h>
-
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
-#include "host/SimHost.h"
-#include "tools/sandbox/Play.h"
 #include "tools/sandbox/PlayScript.h"
+#include "tools/sandbox/PluginHost.h"
 #include "tools/sandbox/Trace.h"
 
 namespace fs = std::filesystem;
@@ -23,11 +19,6 @@ std::optional<std::string> ReadText(const fs::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-std::vector<char> ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The host's current directory for the length of the play: the editor saves relative to it.
@@ -47,51 +38,34 @@ private:
     fs::path previous_;
 };
 
-// Notices every change of the save file, frame by frame.
-class SaveFileWatch {
-public:
-    SaveFileWatch(const fs::path& path, const host::SimHost& host) : path_(path), host_(host) {
-        stamp_ = Stamp();
-    }
-
-    void Check() {
-        FileStamp now = Stamp();
-        if (now == stamp_) return;
-        stamp_ = now;
-        SaveFileChange change{host_.frame(), now.exists, now.size, {}, {}};
-        if (now.exists) change.records = DecodeSaveFile(ReadBytes(path_));
-        for (const auto& [handle, prop] : host_.world.props) {
-            if (prop.createdWithFlag) change.props.push_back(prop);
-        }
-        changes.push_back(std::move(change));
-    }
-
-    std::vector<SaveFileChange> changes;
-
-private:
-    struct FileStamp {
-        bool exists = false;
-        size_t size = 0;
-        fs::file_time_type written{};
-        bool operator==(const FileStamp&) const = default;
-    };
-    FileStamp Stamp() const {
-        std::error_code error;
-        FileStamp stamp;
-        stamp.written = fs::last_write_time(path_, error);
-        if (error) return {};
-        stamp.exists = true;
-        stamp.size = fs::file_size(path_, error);
-        return stamp;
-    }
-
-    fs::path path_;
-    const host::SimHost& host_;
-    FileStamp stamp_;
-};
-
 std::string Located(const fs::path& script, const ScriptError& error) {
     return script.filename().string() + ":" + std::to_string(error.line) + ": " + error.message;
+}
+
+// Loads the plug-in, plays the steps and the session, and unloads it again; every failure
+// lands in the run's errors.
+void LoadPlayUnload(PluginHost& plugin, PlayRecord& record, const fs::path& library,
+                    const std::vector<Step>& steps, const SandboxOptions& options,
+                    SandboxRun& run) {
+    if (std::optional<std::string> failure = plugin.Load(library)) {
+        run.errors.push_back("cannot load the plug-in: " + *failure);
+        return;
+    }
+    run.played = true;
+    Player player(plugin, record, {run.log, run.saveFile});
+    if (std::optional<std::string> failure = player.AwaitWatcher()) {
+        run.errors.push_back(*failure);
+    } else if (std::optional<ScriptError> failure = player.Play(steps)) {
+        run.errors.push_back(Located(options.script, *failure));
+    } else if (options.session) {
+        options.session(plugin.sim(), player);
+    }
+    for (const ScriptError& unmet : player.unmet)
+        run.unmet.push_back(Located(options.script, unmet));
+    if (std::optional<std::string> failure = plugin.Unload()) {
+        run.errors.push_back("unloading the plug-in: " + *failure);
+    }
+    record.AfterStep();
 }
 
 }  // namespace
@@ -121,8 +95,11 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
     run.log = out / kLogName;
     run.saveFile = out / kSaveName;
     run.trace = out / kTraceName;
-    fs::path loaded = out / kPluginName;
-    for (const fs::path& stale : {run.log, run.saveFile, run.trace}) fs::remove(stale, error);
+    run.accountFile = out / kAccountName;
+    fs::path loaded = out / PluginFileName();
+    for (const fs::path& stale : {run.log, run.saveFile, run.trace, run.accountFile}) {
+        fs::remove_all(stale, error);  // a script may have left the save file a folder
+    }
     if (options.seedSave && !fs::copy_file(*options.seedSave, run.saveFile, error)) {
         run.errors.push_back("cannot copy " + options.seedSave->string() + ": " + error.message());
         return run;
@@ -135,7 +112,13 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
     }
 
     // The host outlives the plug-in: its shutdown gives the host's slot back.
-    host::SimHost host;
+    std::string why;
+    std::unique_ptr<PluginHost> pluginHost = MakePluginHost({}, why);
+    if (!pluginHost) {
+        run.errors.push_back("this executable cannot host the plug-in: " + why);
+        return run;
+    }
+    host::SimHost& host = pluginHost->sim();
     host.echoDebugOutput = options.echoDebugOutput;
     for (const std::string& native : options.lack) {
         if (!host.natives.Has(native.c_str())) {
@@ -143,34 +126,48 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
         }
         host.natives.Remove(native.c_str());
     }
-    SaveFileWatch watch(run.saveFile, host);
+    PlayRecord record(host, run.saveFile);
     if (run.errors.empty()) {
         CurrentDirectory inOut(out);
-        void* library = dlopen(loaded.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            run.errors.push_back(std::string("cannot load the plug-in: ") + dlerror());
-        } else {
-            run.played = true;
-            Player player(host);
-            player.afterFrame = [&] { watch.Check(); };
-            if (std::optional<ScriptError> failure = player.Play(script.steps)) {
-                run.errors.push_back(Located(options.script, *failure));
-            } else if (options.session) {
-                options.session(host, player);
-            }
-            dlclose(library);
-            watch.Check();
-        }
+        LoadPlayUnload(*pluginHost, record, loaded, script.steps, options, run);
     }
     if (ownCopy) fs::remove(loaded, error);
 
     std::ofstream trace(run.trace, std::ios::binary);
     WriteTrace(trace, host.natives.calls);
     run.calls = host.natives.calls.size();
-    run.saveFileExists = fs::exists(run.saveFile);
-    if (run.played) run.account = BuildAccount(host.natives.calls, watch.changes, host.world);
-    run.saves = std::move(watch.changes);
+    SaveFileContent saved = ReadSaveFile(run.saveFile);
+    run.saveFileKind = saved.kind;
+    run.saveFileBytes = saved.bytes.size();
+    if (run.played) {
+        run.account = BuildAccount(host.natives.calls, record, host.world);
+        std::ofstream account(run.accountFile, std::ios::binary);
+        for (const std::string& line : run.account) account << line << '\n';
+    }
+    run.saves = record.saves;
     return run;
+}
+
+std::vector<std::string> DescribeOutputs(const SandboxRun& run,
+                                         const std::function<std::string(const fs::path&)>& shown) {
+    std::vector<std::string> lines = {
+        "  " + shown(run.log) + "  the plug-in's log",
+        "  " + shown(run.trace) + "  " + std::to_string(run.calls) + " native calls, one a line",
+        "  " + shown(run.accountFile) + "  the account above",
+    };
+    switch (run.saveFileKind) {
+        case SaveFileContent::Kind::File:
+            lines.push_back("  " + shown(run.saveFile) + "  " + std::to_string(run.saveFileBytes) +
+                            " bytes, 36 a record");
+            break;
+        case SaveFileContent::Kind::Folder:
+            lines.push_back("  " + shown(run.saveFile) + "  a folder, not a save file");
+            break;
+        case SaveFileContent::Kind::None:
+            lines.push_back(std::string("  (no ") + kSaveName + ": nothing was saved)");
+            break;
+    }
+    return lines;
 }
 
 }  // namespace sandbox

@@ -1,6 +1,7 @@
 #pragma once
 // One sandbox run: the plug-in loaded into a simulated host, a play script played, the plug-in
-// unloaded, and the log, the save file and the trace left in an output folder.
+// unloaded, and the log, the save file, the trace and the account left in an output folder.
+// The same engine in both builds; PluginHost.h is where they differ.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -9,7 +10,9 @@
 
 #include "host/SimHost.h"
 #include "tools/sandbox/Account.h"
+#include "tools/sandbox/Outputs.h"
 #include "tools/sandbox/Play.h"
+#include "tools/sandbox/PlayRecord.h"
 
 namespace sandbox {
 
@@ -29,21 +32,23 @@ struct SandboxOptions {
 struct SandboxRun {
     // What kept the script from playing to its end; empty when it did.
     std::vector<std::string> errors;
+    // Expectations of the script that did not hold ("demo.play:12: expect props 3: ...").
+    std::vector<std::string> unmet;
     bool played = false;  // the plug-in was loaded and the script started
     std::vector<std::string> account;
-    std::filesystem::path log, saveFile, trace;
-    bool saveFileExists = false;
+    std::filesystem::path log, saveFile, trace, accountFile;
+    SaveFileContent::Kind saveFileKind = SaveFileContent::Kind::None;  // at the end
+    size_t saveFileBytes = 0;
     std::vector<SaveFileChange> saves;  // every change of the save file during the play
     size_t calls = 0;
 };
 
-// The output folder's earlier log, save file and trace are replaced, so a script plays the
-// same way every time.
+// The output folder's earlier log, save file, trace and account are replaced, so a script
+// plays the same way every time.
 SandboxRun RunSandbox(const SandboxOptions& options);
 
-inline constexpr const char* kTraceName = "trace.jsonl";
-inline constexpr const char* kSaveName = "ObjectSave.bin";
-inline constexpr const char* kLogName = "Tessal.log";
-inline constexpr const char* kPluginName = "Tessal.so";
+// What the run left in its output folder, a line a file, paths as `shown` gives them.
+std::vector<std::string> DescribeOutputs(
+    const SandboxRun& run, const std::function<std::string(const std::filesystem::path&)>& shown);
 
 }  // namespace sandbox

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace sandbox {
@@ -54,11 +53,13 @@ nlohmann::ordered_json EncodeFloat(uint32_t bits) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
     // The shortest text that rounds back to this float, read as the double nearest to it:
-    // the JSON writer then prints that same short text.
+    // the JSON writer then prints that same short text. Both conversions are the C++ library's
+    // own, which both builds share; the C libraries' strtod need not round alike.
     char text[32];
-    auto [end, error] = std::to_chars(text, text + sizeof text - 1, value);
-    *end = '\0';
-    return std::strtod(text, nullptr);
+    auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    double nearest = 0.0;
+    std::from_chars(text, end, nearest);
+    return nearest;
 }
 
 nlohmann::ordered_json EncodeCall(const host::NativeCallRecord& call) {

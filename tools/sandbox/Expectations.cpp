@@ -1,0 +1,427 @@
+#include "tools/sandbox/Expectations.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "bridge/SharedCell.h"
+#include "editor/Menu.h"
+#include "editor/ObjectTable.h"
+#include "editor/SaveFormat.h"
+#include "tools/sandbox/Outputs.h"
+#include "tools/sandbox/PlayScript.h"
+#include "tools/sandbox/ScriptWords.h"
+
+namespace sandbox {
+
+namespace {
+
+using namespace words;
+using namespace editor::hud;
+
+constexpr float kDecimals = 0.001f;  // "to three decimals"
+constexpr float kDrawnAt = 1e-4f;    // a text or box of the menu lies where the editor puts it
+
+const char* kForms =
+    "editor on|off, props N, prop HANDLE model M at X Y Z [rotation QX QY QZ QW], counter N, "
+    "menu X|Y|Z|SNAP on|off, mode MOVE|ROTATE, model N, anchor X Y Z, offset X Y Z, "
+    "save none|folder|bytes N, record I model M room R at X Y Z rotation QX QY QZ QW, "
+    "log COUNT LINE, thread running|killed|absent";
+
+// Reads "expect" steps word by word; the first failure names the word.
+class ExpectParser {
+public:
+    ExpectParser(const std::vector<std::string_view>& words, std::string& error)
+        : words_(words), error_(error) {}
+
+    std::optional<Expectation> Parse() {
+        std::string what = Lower(Next("what to expect"));
+        if (!error_.empty()) return std::nullopt;
+        std::optional<Expectation> expectation = Body(what);
+        if (expectation && at_ < words_.size()) {
+            Fail("expect " + what + ": " + Quoted(words_[at_]) + " is one word too many");
+        }
+        if (!error_.empty()) return std::nullopt;
+        return expectation;
+    }
+
+private:
+    std::optional<Expectation> Body(const std::string& what) {
+        if (what == "editor") return expect::Editor{OnOff()};
+        if (what == "props") return expect::Props{Count()};
+        if (what == "prop") return PropAt();
+        if (what == "counter") return expect::Counter{Count()};
+        if (what == "menu") return ToggleRow();
+        if (what == "mode") return ModeLabel();
+        if (what == "model") return expect::Model{ModelIndex()};
+        if (what == "anchor") return expect::Anchor{Numbers<3>()};
+        if (what == "offset") return expect::Offset{Numbers<3>()};
+        if (what == "save") return SaveFile();
+        if (what == "record") return RecordAt();
+        if (what == "log") return LogLine();
+        if (what == "thread") return ThreadState();
+        Fail("expect: nothing to expect of " + Quoted(what) + " (" + kForms + ")");
+        return std::nullopt;
+    }
+
+    void Fail(std::string reason) {
+        if (error_.empty()) error_ = std::move(reason);
+    }
+    std::string_view Next(const char* what) {
+        if (at_ < words_.size()) return words_[at_++];
+        Fail(std::string("expect: ") + what + " is missing");
+        return {};
+    }
+    void Keyword(const char* keyword) {
+        std::string_view word = Next(keyword);
+        if (error_.empty() && Lower(word) != keyword) {
+            Fail("expect: " + Quoted(keyword) + " must come here, not " + Quoted(word));
+        }
+    }
+    int32_t Whole(const char* what) {
+        std::string_view word = Next(what);
+        int32_t value = 0;
+        if (error_.empty() && !ParseInt(word, value)) {
+            Fail(std::string("expect: ") + what + " " + Quoted(word) + " is not a whole number");
+        }
+        return value;
+    }
+    int Count() {
+        int32_t count = Whole("the count");
+        if (error_.empty() && count < 0) Fail("expect: a count cannot be negative");
+        return count;
+    }
+    int ModelIndex() {
+        int32_t index = Whole("the model");
+        if (error_.empty() && (index < 0 || index >= editor::kModelCount)) {
+            Fail("expect: the catalogue's models are 0 to " +
+                 std::to_string(editor::kModelCount - 1) + ", not " + std::to_string(index));
+        }
+        return index;
+    }
+    template <size_t N>
+    std::array<float, N> Numbers() {
+        std::array<float, N> values{};
+        for (float& value : values) {
+            std::string_view word = Next("a number");
+            if (error_.empty() && !ParseAnyFloat(word, value)) {
+                Fail("expect: " + Quoted(word) + " is not a number");
+            }
+        }
+        return values;
+    }
+    bool OnOff() {
+        std::string word = Lower(Next("on or off"));
+        if (error_.empty() && word != "on" && word != "off") {
+            Fail("expect: " + Quoted(word) + " is neither on nor off");
+        }
+        return word == "on";
+    }
+
+    std::optional<Expectation> PropAt() {
+        expect::Prop prop{Whole("the prop's handle"), 0, {}, std::nullopt};
+        Keyword("model");
+        prop.model = ModelIndex();
+        Keyword("at");
+        prop.position = Numbers<3>();
+        if (at_ < words_.size()) {
+            Keyword("rotation");
+            prop.rotation = Numbers<4>();
+        }
+        return prop;
+    }
+    std::optional<Expectation> ToggleRow() {
+        std::string_view name = Next("the row");
+        int row = MenuRowByName(name);
+        if (error_.empty() && (row < 0 || row >= kToggleRowCount)) {
+            Fail("expect menu: " + Quoted(name) + " is no toggle row (X, Y, Z, SNAP)");
+        }
+        return expect::Toggle{row, OnOff()};
+    }
+    std::optional<Expectation> ModeLabel() {
+        std::string label = Upper(Next("MOVE or ROTATE"));
+        if (error_.empty() && label != editor::kMenuLabels[editor::kRowMode] &&
+            label != editor::kRotateLabel) {
+            Fail("expect mode: " + Quoted(label) + " is neither MOVE nor ROTATE");
+        }
+        return expect::Mode{label};
+    }
+    std::optional<Expectation> SaveFile() {
+        std::string kind = Lower(Next("none, folder or bytes"));
+        if (kind == "none") return expect::Save{expect::Save::Kind::None};
+        if (kind == "folder") return expect::Save{expect::Save::Kind::Folder};
+        if (kind == "bytes") return expect::Save{expect::Save::Kind::Bytes, Count()};
+        Fail("expect save: " + Quoted(kind) + " is none of none, folder, bytes N");
+        return std::nullopt;
+    }
+    std::optional<Expectation> RecordAt() {
+        expect::Record record{};
+        record.index = Count();
+        Keyword("model");
+        record.model = Whole("the model index");
+        Keyword("room");
+        record.room = Whole("the room key");
+        Keyword("at");
+        record.position = Numbers<3>();
+        Keyword("rotation");
+        record.rotation = Numbers<4>();
+        return record;
+    }
+    std::optional<Expectation> LogLine() {
+        int count = Count();
+        std::string line;
+        for (; at_ < words_.size(); ++at_) {
+            if (!line.empty()) line += ' ';
+            line += words_[at_];
+        }
+        if (error_.empty() && line.empty()) Fail("expect log: the line is missing");
+        return expect::Log{count, line};
+    }
+    std::optional<Expectation> ThreadState() {
+        std::string state = Lower(Next("running, killed or absent"));
+        if (state == "running") return expect::Thread{expect::Thread::State::Running};
+        if (state == "killed") return expect::Thread{expect::Thread::State::Killed};
+        if (state == "absent") return expect::Thread{expect::Thread::State::Absent};
+        Fail("expect thread: " + Quoted(state) + " is none of running, killed, absent");
+        return std::nullopt;
+    }
+
+    const std::vector<std::string_view>& words_;
+    std::string& error_;
+    size_t at_ = 0;
+};
+
+std::string Number(float value) {
+    if (std::isnan(value)) return "nan";
+    char text[32];
+    auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
+    std::string number(text, end);
+    number.erase(number.find_last_not_of('0') + 1);
+    if (number.back() == '.') number.pop_back();
+    return number == "-0" ? "0" : number;
+}
+
+template <size_t N>
+std::string Numbers(const float* values) {
+    std::string text;
+    for (size_t i = 0; i < N; ++i) text += (i ? " " : "") + Number(values[i]);
+    return text;
+}
+
+template <size_t N>
+bool Close(const std::array<float, N>& expected, const float* found) {
+    for (size_t i = 0; i < N; ++i) {
+        bool same = std::isnan(expected[i]) ? std::isnan(found[i])
+                                            : std::fabs(expected[i] - found[i]) <= kDecimals;
+        if (!same) return false;
+    }
+    return true;
+}
+
+std::vector<const host::Prop*> PlacedProps(const host::World& world) {
+    std::vector<const host::Prop*> placed;
+    for (const auto& [handle, prop] : world.props) {
+        if (host::IsPlacedProp(prop)) placed.push_back(&prop);
+    }
+    return placed;
+}
+
+const host::Camera* ActiveCamera(const host::World& world) {
+    for (const auto& [handle, camera] : world.cameras) {
+        if (camera.active) return &camera;
+    }
+    return nullptr;
+}
+
+bool Near(float a, float b) { return std::fabs(a - b) < kDrawnAt; }
+
+// The last frame's drawing at one place of the menu.
+const host::DrawItem* DrawnAt(const host::World& world, host::DrawItem::Kind kind, float x, float y,
+                              const char* textKey = nullptr) {
+    for (const host::DrawItem& item : world.drawList) {
+        if (item.kind == kind && Near(item.x, x) && Near(item.y, y) &&
+            (!textKey || item.textKey == textKey)) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+bool MenuDrawn(const host::World& world) {
+    return DrawnAt(world, host::DrawItem::Kind::Rect, kRowCentreX, RowCentreY(0)) != nullptr;
+}
+
+std::string NotDrawn(const host::SimHost& host, const char* what) {
+    return std::string(what) + " was not drawn in frame " + std::to_string(host.frame()) +
+           " (the menu is drawn only while the editor is on, its texture has streamed in and "
+           "the right button is up)";
+}
+
+using Failure = std::optional<std::string>;
+
+struct Checker {
+    const ExpectationSite& site;
+    const host::World& world = site.host.world;
+
+    Failure operator()(const expect::Editor& expect) const {
+        bool cameras = world.scriptedCamerasActive, control = world.player.control;
+        bool hud = world.hudShown, radar = world.radarShown;
+        bool on = cameras && !control && !hud && !radar;
+        bool off = !cameras && control && hud && radar;
+        if (expect.on ? on : off) return std::nullopt;
+        auto said = [](bool value, const char* yes, const char* no) { return value ? yes : no; };
+        return std::string("the scripted cameras are ") + said(cameras, "on", "off") +
+               ", the player " + said(control, "has", "has no") + " control, the HUD is " +
+               said(hud, "shown", "hidden") + ", the radar " + said(radar, "shown", "hidden");
+    }
+    Failure operator()(const expect::Props& expect) const {
+        size_t placed = PlacedProps(world).size();
+        if (placed == static_cast<size_t>(expect.count)) return std::nullopt;
+        return std::to_string(placed) + " placed props stand in the world";
+    }
+    Failure operator()(const expect::Prop& expect) const {
+        const host::Prop* prop = world.FindProp(expect.handle);
+        if (!prop || !host::IsPlacedProp(*prop)) {
+            return "no placed prop " + std::to_string(expect.handle) + " stands in the world";
+        }
+        const float position[3] = {prop->position.x, prop->position.y, prop->position.z};
+        uint32_t model = editor::kModelCatalogue[expect.model];
+        if (prop->model == model && Close(expect.position, position) &&
+            (!expect.rotation || Close(*expect.rotation, prop->quaternion))) {
+            return std::nullopt;
+        }
+        auto found =
+            std::find(editor::kModelCatalogue.begin(), editor::kModelCatalogue.end(), prop->model);
+        std::string modelText =
+            found == editor::kModelCatalogue.end()
+                ? "an uncatalogued model"
+                : "model " + std::to_string(found - editor::kModelCatalogue.begin());
+        return "prop " + std::to_string(expect.handle) + " is " + modelText + " at " +
+               Numbers<3>(position) + " rotation " + Numbers<4>(prop->quaternion);
+    }
+    Failure operator()(const expect::Counter& expect) const {
+        const host::DrawItem* counter =
+            DrawnAt(world, host::DrawItem::Kind::Text, kCounterNumberX, kCounterY, "NUMBER");
+        if (!counter) return NotDrawn(site.host, "the counter");
+        if (counter->text == std::to_string(expect.value)) return std::nullopt;
+        return "the counter reads " + counter->text;
+    }
+    Failure operator()(const expect::Toggle& expect) const {
+        if (!MenuDrawn(world)) return NotDrawn(site.host, "the menu");
+        bool on = false;
+        for (const host::DrawItem& item : world.drawList) {
+            on = on || (item.kind == host::DrawItem::Kind::Rect && Near(item.x, kRowCentreX) &&
+                        Near(item.y, RowCentreY(expect.row)) &&
+                        Colour{item.red, item.green, item.blue} == kHighlightColours[expect.row]);
+        }
+        if (on == expect.on) return std::nullopt;
+        return std::string("the ") + editor::kMenuLabels[expect.row] + " row is " +
+               (on ? "highlighted" : "not highlighted");
+    }
+    Failure operator()(const expect::Mode& expect) const {
+        const host::DrawItem* label = DrawnAt(world, host::DrawItem::Kind::Text, kRowCentreX,
+                                              RowCentreY(editor::kRowMode) - kTextRaise, "STRING");
+        if (!label) return NotDrawn(site.host, "the MOVE row");
+        if (label->text == expect.label) return std::nullopt;
+        return "the row reads " + label->text;
+    }
+    Failure operator()(const expect::Model& expect) const {
+        const host::DrawItem* number =
+            DrawnAt(world, host::DrawItem::Kind::Text, kObjectNumberX,
+                    RowCentreY(editor::kRowObject) - kTextRaise, "NUMBER");
+        if (!number) return NotDrawn(site.host, "the OBJECT row's number");
+        if (number->text == std::to_string(expect.index)) return std::nullopt;
+        return "the OBJECT row shows " + number->text;
+    }
+    Failure operator()(const expect::Anchor& expect) const {
+        const host::Camera* camera = ActiveCamera(world);
+        const host::Prop* anchor = camera ? world.FindProp(camera->attachedTo) : nullptr;
+        if (!anchor) return std::string("no active camera stands on an anchor");
+        const float position[3] = {anchor->position.x, anchor->position.y, anchor->position.z};
+        if (Close(expect.position, position)) return std::nullopt;
+        return "the anchor stands at " + Numbers<3>(position);
+    }
+    Failure operator()(const expect::Offset& expect) const {
+        const host::Camera* camera = ActiveCamera(world);
+        if (!camera) return std::string("no camera is active");
+        const float offset[3] = {camera->attachOffset.x, camera->attachOffset.y,
+                                 camera->attachOffset.z};
+        if (Close(expect.offset, offset)) return std::nullopt;
+        return "the camera sits at " + Numbers<3>(offset) + " off its anchor";
+    }
+    Failure operator()(const expect::Save& expect) const {
+        SaveFileContent content = ReadSaveFile(site.saveFile);
+        using Kind = SaveFileContent::Kind;
+        bool holds = false;
+        switch (expect.kind) {
+            case expect::Save::Kind::None: holds = content.kind == Kind::None; break;
+            case expect::Save::Kind::Folder: holds = content.kind == Kind::Folder; break;
+            case expect::Save::Kind::Bytes:
+                holds = content.kind == Kind::File &&
+                        static_cast<int64_t>(content.bytes.size()) == expect.bytes;
+                break;
+        }
+        if (holds) return std::nullopt;
+        if (content.kind == Kind::None) return std::string("there is no ObjectSave.bin");
+        if (content.kind == Kind::Folder) return std::string("ObjectSave.bin is a folder");
+        return "ObjectSave.bin holds " + std::to_string(content.bytes.size()) + " bytes";
+    }
+    Failure operator()(const expect::Record& expect) const {
+        SaveFileContent content = ReadSaveFile(site.saveFile);
+        size_t records = content.bytes.size() / editor::save::kRecordBytes;
+        if (static_cast<size_t>(expect.index) >= records) {
+            return "ObjectSave.bin holds " + std::to_string(records) + " whole records";
+        }
+        editor::PlacementRecord record = editor::save::DecodeRecord(
+            content.bytes.data() + expect.index * editor::save::kRecordBytes);
+        const editor::Transform& transform = record.transform;
+        if (record.placement.modelIndex == expect.model &&
+            record.placement.roomKey == expect.room && Close(expect.position, transform.position) &&
+            Close(expect.rotation, transform.rotation)) {
+            return std::nullopt;
+        }
+        char room[16];
+        std::snprintf(room, sizeof room, "0x%X", static_cast<uint32_t>(record.placement.roomKey));
+        return "record " + std::to_string(expect.index) + " is model " +
+               std::to_string(record.placement.modelIndex) + " room " + room + " at " +
+               Numbers<3>(transform.position) + " rotation " + Numbers<4>(transform.rotation);
+    }
+    Failure operator()(const expect::Log& expect) const {
+        std::vector<std::string> lines = ReadLines(site.log);
+        auto body = lines.begin() + std::min(lines.size(), kLogHeaderLines);
+        auto count = std::count(body, lines.end(), expect.line);
+        if (count == expect.count) return std::nullopt;
+        return "the log holds that line " + std::to_string(count) + " times";
+    }
+    Failure operator()(const expect::Thread& expect) const {
+        using State = expect::Thread::State;
+        State state = State::Absent;
+        host::SimHost& host = site.host;
+        for (int slot = 0; slot < host.SlotCount(); ++slot) {
+            GameTypes::scrThread* thread = host.SlotThread(slot);
+            if (thread == &host.OwnThread(slot)) continue;
+            state = LoadShared(thread->state) == GameTypes::kStateKilled ? State::Killed
+                                                                         : State::Running;
+        }
+        if (state == expect.state) return std::nullopt;
+        return std::string("the editor thread is ") + (state == State::Absent
+                                                           ? "not in the host's table"
+                                                       : state == State::Killed ? "killed"
+                                                                                : "running");
+    }
+};
+
+}  // namespace
+
+std::optional<Expectation> ParseExpectation(const std::vector<std::string_view>& words,
+                                            std::string& error) {
+    return ExpectParser(words, error).Parse();
+}
+
+std::optional<std::string> CheckExpectation(const Expectation& expectation,
+                                            const ExpectationSite& site) {
+    return std::visit(Checker{site}, expectation);
+}
+
+}  // namespace sandbox

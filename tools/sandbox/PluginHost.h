@@ -1,0 +1,43 @@
+#pragma once
+// The one part of the sandbox that differs between its two builds: how the plug-in is loaded
+// into the simulated host, and how the host sees the plug-in's watcher poll. Natively the
+// plug-in is Tessal.so, loaded with dlopen, and reaches the host through its port (memory, keys,
+// debugger output). In the 32-bit Windows build it is Tessal.dll, loaded with LoadLibrary into
+// an executable whose image covers build 1.0.1's fixed addresses, with its key-state and Sleep
+// imports patched, as the win32 test host does (tools/testhost). Everything else, the play, the
+// world, the trace and the account, is one engine.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/SimHost.h"
+
+namespace sandbox {
+
+class PluginHost {
+public:
+    virtual ~PluginHost() = default;
+
+    // The simulated host, its cells where this build's plug-in looks for them. The host runs
+    // every frame's slots through their raw class pointers.
+    virtual host::SimHost& sim() = 0;
+    // Loads the plug-in; on failure, why.
+    virtual std::optional<std::string> Load(const std::filesystem::path& library) = 0;
+    // Unloads it again; on failure (it stayed in the process), why.
+    virtual std::optional<std::string> Unload() = 0;
+    // Returns once the watcher has polled the state after this call and finished whatever that
+    // poll began; false when it did not within a generous bound.
+    virtual bool WaitForWatcherPoll() = 0;
+};
+
+// This build's host for the plug-in, or null with the reason when this executable cannot be one.
+std::unique_ptr<PluginHost> MakePluginHost(const host::HostOptions& options, std::string& why);
+
+// The plug-in's file name in this build: "Tessal.so" or "Tessal.dll".
+const char* PluginFileName();
+
+// The folder of this executable.
+std::filesystem::path ExecutableDirectory();
+
+}  // namespace sandbox

@@ -1,0 +1,68 @@
+#pragma once
+// Reading the words of a play script's line: case, numbers and quoting, shared by the steps and
+// the expectations.
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sandbox::words {
+
+inline std::string Upper(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+inline std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+inline std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+
+template <typename Number>
+bool ParseNumber(std::string_view word, Number& value, int base = 10) {
+    const char* end = word.data() + word.size();
+    std::from_chars_result result;
+    if constexpr (std::is_floating_point_v<Number>) {
+        result = std::from_chars(word.data(), end, value);
+    } else {
+        result = std::from_chars(word.data(), end, value, base);
+    }
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+// A finite number.
+inline bool ParseFloat(std::string_view word, float& value) {
+    return ParseNumber(word, value) && std::isfinite(value);
+}
+
+// A number, or nan, inf or -inf: what a damaged save file may hold. NaN is the quiet one, so
+// both builds write the same bits.
+inline bool ParseAnyFloat(std::string_view word, float& value) {
+    std::string lower = Lower(word);
+    uint32_t bits = lower == "nan"    ? 0x7FC00000u
+                    : lower == "inf"  ? 0x7F800000u
+                    : lower == "-inf" ? 0xFF800000u
+                                      : 0u;
+    if (bits == 0) return ParseFloat(word, value);
+    value = __builtin_bit_cast(float, bits);
+    return true;
+}
+
+// A whole number in decimal, or in hexadecimal after "0x" (room keys are written so).
+inline bool ParseInt(std::string_view word, int32_t& value) {
+    if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+        uint32_t bits;
+        if (!ParseNumber(word.substr(2), bits, 16)) return false;
+        value = static_cast<int32_t>(bits);
+        return true;
+    }
+    return ParseNumber(word, value);
+}
+
+}  // namespace sandbox::words

@@ -1,0 +1,52 @@
+// The 32-bit Windows build's plug-in host: Tessal.dll loaded with LoadLibrary by the win32 test
+// host's machinery, which places the simulated host's cells at build 1.0.1's fixed addresses in
+// this image, writes jump stubs at its routine addresses, and patches the library's imported
+// GetAsyncKeyState (the host's input) and Sleep (counted: one per poll of the watcher).
+#include "tools/sandbox/PluginHost.h"
+#include "tools/testhost/HostImage.h"
+#include "tools/testhost/KorvathHost.h"
+
+namespace sandbox {
+
+namespace {
+
+class Win32PluginHost final : public PluginHost {
+public:
+    explicit Win32PluginHost(const host::HostOptions& options) : game_(options) {}
+
+    host::SimHost& sim() override { return game_.sim(); }
+
+    std::optional<std::string> Load(const std::filesystem::path& library) override {
+        std::string error;
+        if (game_.Load(library, &error)) return std::nullopt;
+        return error;
+    }
+
+    std::optional<std::string> Unload() override {
+        if (game_.Unload()) return std::nullopt;
+        return std::string("FreeLibrary left the library in the process");
+    }
+
+    // Each poll follows a sleep. Between the first two sleeps after this call lies a poll that
+    // sees the state just set, and its pass is over before the next sleep: the wait asks for three.
+    bool WaitForWatcherPoll() override { return game_.WaitForPolls(2); }
+
+private:
+    testhost::KorvathHost game_;
+};
+
+}  // namespace
+
+std::unique_ptr<PluginHost> MakePluginHost(const host::HostOptions& options, std::string& why) {
+    // The host's cells and stubs are written at the fixed addresses; outside this image's area
+    // they would land on its code.
+    why = testhost::CheckImageCoversFixedAddresses();
+    if (!why.empty()) return nullptr;
+    return std::make_unique<Win32PluginHost>(options);
+}
+
+const char* PluginFileName() { return "Tessal.dll"; }
+
+std::filesystem::path ExecutableDirectory() { return testhost::ExecutableDirectory(); }
+
+}  // namespace sandbox

@@ -10,6 +10,9 @@ CustomThread::~CustomThread() = default;
 
 void* CustomThread::DeletingDestructor(uint32_t flags) { return GameTypes::DestroyAs(this, flags); }
 
+// The phases of one tick, in their order. The sandbox's account relies on one consequence of
+// it: SAVE and LOAD come before the HUD's first call (HAS_STREAMED_TXD_LOADED) and spawning
+// after it, so a prop created before that call in a tick is one that LOAD built.
 void CustomThread::Tick() {
     if (GameIsRanked()) return;
     PollActivationKey();

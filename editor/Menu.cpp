@@ -60,7 +60,7 @@ void CustomThread::DrawMenuRow(int row, float centreY, float cursorX, float curs
     const bool toggles[kToggleRowCount] = {lockX, lockY, lockZ, snap};
     if (row < kToggleRowCount && toggles[row]) DrawRowBox(centreY, kHighlightColours[row]);
 
-    float textY = centreY - kTextRaise;
+    float textY = TextYFor(centreY);
     if (row == editor::kRowObject) {
         cmd::SetTextScale(kTextScale, kTextScale);
         cmd::DisplayTextWithNumber(kObjectNumberX, textY, modelIndex);

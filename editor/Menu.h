@@ -86,6 +86,9 @@ inline float RowCentreY(int row) {
     return y;
 }
 
+// Where a row's texts stand: kTextRaise above its centre.
+inline float TextYFor(float centreY) { return centreY - kTextRaise; }
+
 inline bool InHitBox(float centreY, float cursorX, float cursorY) {
     return kHitLeft < cursorX && cursorX < kHitRight && centreY - kHitHalfHeight < cursorY &&
            cursorY < centreY + kHitHalfHeight;

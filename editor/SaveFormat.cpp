@@ -52,6 +52,22 @@ PlacementRecord DecodeRecord(const uint8_t* bytes) {
     return record;
 }
 
+std::vector<PlacementRecord> DecodeRecords(const uint8_t* bytes, size_t size) {
+    std::vector<PlacementRecord> records;
+    for (size_t at = 0; at + kRecordBytes <= size; at += kRecordBytes) {
+        records.push_back(DecodeRecord(bytes + at));
+    }
+    return records;
+}
+
+std::vector<uint8_t> EncodeRecords(const std::vector<PlacementRecord>& records) {
+    std::vector<uint8_t> bytes(records.size() * kRecordBytes);
+    for (size_t index = 0; index < records.size(); ++index) {
+        EncodeRecord(records[index], bytes.data() + index * kRecordBytes);
+    }
+    return bytes;
+}
+
 Verdict Judge(const PlacementRecord& record, int taken) {
     if (!TakesAnother(taken)) return Verdict::PastLimit;
     int32_t model = record.placement.modelIndex;

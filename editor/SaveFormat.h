@@ -28,6 +28,11 @@ void EncodeRecord(const PlacementRecord& record, uint8_t* out);
 // Reads a record from the 36 bytes at `bytes`.
 PlacementRecord DecodeRecord(const uint8_t* bytes);
 
+// A file's whole records, in file order: the bytes after the last whole record are none.
+std::vector<PlacementRecord> DecodeRecords(const uint8_t* bytes, size_t size);
+// A file holding these records.
+std::vector<uint8_t> EncodeRecords(const std::vector<PlacementRecord>& records);
+
 // What LOAD does with a record of the file, in file order.
 enum class Verdict {
     Taken,      // becomes a prop and the next row of the table

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editor/ObjectTable.h"
+#include "editor/SaveFormat.h"
 #include "tests/support/TempDir.h"
 #include "tools/sandbox/PluginHost.h"
 #include "tools/sandbox/Sandbox.h"
@@ -51,10 +52,9 @@ std::vector<json> ReadTrace(const fs::path& path) {
 
 std::vector<editor::PlacementRecord> ReadSave(const fs::path& path) {
     std::string bytes = ReadFile(path);
-    EXPECT_EQ(bytes.size() % sizeof(editor::PlacementRecord), 0u);
-    std::vector<editor::PlacementRecord> records(bytes.size() / sizeof(editor::PlacementRecord));
-    std::memcpy(records.data(), bytes.data(), records.size() * sizeof(editor::PlacementRecord));
-    return records;
+    EXPECT_EQ(bytes.size() % editor::save::kRecordBytes, 0u);
+    return editor::save::DecodeRecords(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                       bytes.size());
 }
 
 bool Says(const std::vector<std::string>& account, const std::string& part) {

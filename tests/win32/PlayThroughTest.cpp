@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "bridge/HostAddresses.h"
+#include "editor/SaveFormat.h"
 #include "tests/win32/PluginFixture.h"
 
 namespace {
@@ -22,19 +23,12 @@ std::vector<host::Prop> PlacedProps(const host::World& world) {
     return props;
 }
 
-struct SavedRecord {
-    int32_t modelIndex, roomKey;
-    float position[3], rotation[4];
-};
-static_assert(sizeof(SavedRecord) == 36);
-
-std::vector<SavedRecord> ReadSaveFile(const std::filesystem::path& path, size_t* size) {
+std::vector<editor::PlacementRecord> ReadSaveFile(const std::filesystem::path& path, size_t* size) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     *size = bytes.size();
-    std::vector<SavedRecord> records(bytes.size() / sizeof(SavedRecord));
-    std::memcpy(records.data(), bytes.data(), records.size() * sizeof(SavedRecord));
-    return records;
+    return editor::save::DecodeRecords(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                       bytes.size());
 }
 
 bool SameBits(const float* a, const float* b, size_t count) {
@@ -117,21 +111,21 @@ TEST_F(PluginTest, APlayThroughPlacesThreePropsSavesThemAndGivesTheSlotBack) {
                                               }));
 
     size_t size = 0;
-    std::vector<SavedRecord> records = ReadSaveFile(gameDir / "ObjectSave.bin", &size);
+    std::vector<editor::PlacementRecord> records = ReadSaveFile(gameDir / "ObjectSave.bin", &size);
     EXPECT_EQ(size, 108u);
     std::vector<host::Prop> props = PlacedProps(sim().world);
     ASSERT_EQ(records.size(), props.size());
     for (size_t i = 0; i < records.size(); ++i) {
         SCOPED_TRACE("record " + std::to_string(i));
-        const SavedRecord& record = records[i];
+        const editor::PlacementRecord& record = records[i];
         const host::Prop& prop = props[i];
-        EXPECT_EQ(record.modelIndex, static_cast<int32_t>(i));
+        EXPECT_EQ(record.placement.modelIndex, static_cast<int32_t>(i));
         EXPECT_EQ(prop.model, kFirstModels[i]);
-        EXPECT_EQ(record.roomKey, prop.roomKey);
-        EXPECT_EQ(record.roomKey, sim().world.player.roomKey);
+        EXPECT_EQ(record.placement.roomKey, prop.roomKey);
+        EXPECT_EQ(record.placement.roomKey, sim().world.player.roomKey);
         float position[3] = {prop.position.x, prop.position.y, prop.position.z};
-        EXPECT_TRUE(SameBits(record.position, position, 3));
-        EXPECT_TRUE(SameBits(record.rotation, prop.quaternion, 4));
+        EXPECT_TRUE(SameBits(record.transform.position, position, 3));
+        EXPECT_TRUE(SameBits(record.transform.rotation, prop.quaternion, 4));
     }
 }
 

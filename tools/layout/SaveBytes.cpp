@@ -26,21 +26,11 @@ bool WriteWholeFile(const std::string& path, const void* bytes, size_t size) {
 }
 
 SaveRecords DecodeSave(const Bytes& bytes) {
-    SaveRecords save;
-    size_t whole = bytes.size() / kRecordBytes;
-    for (size_t index = 0; index < whole; ++index) {
-        save.records.push_back(editor::save::DecodeRecord(bytes.data() + index * kRecordBytes));
-    }
-    save.trailingBytes = bytes.size() % kRecordBytes;
-    return save;
+    return {editor::save::DecodeRecords(bytes.data(), bytes.size()), bytes.size() % kRecordBytes};
 }
 
 Bytes EncodeSave(const std::vector<editor::PlacementRecord>& records) {
-    Bytes bytes(records.size() * kRecordBytes);
-    for (size_t index = 0; index < records.size(); ++index) {
-        editor::save::EncodeRecord(records[index], bytes.data() + index * kRecordBytes);
-    }
-    return bytes;
+    return editor::save::EncodeRecords(records);
 }
 
 }  // namespace layout

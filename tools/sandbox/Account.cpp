@@ -82,8 +82,6 @@ std::string Turn(const float* quaternion) {
     return "turned " + Fixed(degrees, 1) + " degrees about " + Point(axis);
 }
 
-bool Near(float a, float b) { return std::fabs(a - b) < 1e-4f; }
-
 float FloatArg(const host::NativeCallRecord& call, size_t index) {
     return index < call.args.size() ? native_word::ToFloat(call.args[index].word) : 0.0f;
 }
@@ -198,9 +196,19 @@ struct MenuView {
 
 constexpr const char* kToggleNames[kToggleRowCount] = {"X lock", "Y lock", "Z lock", "SNAP"};
 
-// The row whose box is centred at this height.
-int RowAt(float centreY) {
-    return static_cast<int>(std::lround((centreY - kFirstRowCentreY) / kRowStep));
+// The menu row whose box the editor centres at exactly this height, or whose texts it puts
+// there; -1 for none. The editor draws from the layout header, so its values match bit for bit.
+int RowBoxAt(float centreY) {
+    for (int row = 0; row < editor::kMenuRowCount; ++row) {
+        if (RowCentreY(row) == centreY) return row;
+    }
+    return -1;
+}
+int RowTextAt(float textY) {
+    for (int row = 0; row < editor::kMenuRowCount; ++row) {
+        if (TextYFor(RowCentreY(row)) == textY) return row;
+    }
+    return -1;
 }
 
 // What the editor keeps changing over frames: a prop's (or the anchor's) position, a prop's
@@ -310,7 +318,8 @@ private:
     }
 
     // The first call of an active tick's HUD phase: the save and the load phases, which the
-    // editor runs only in active ticks, are over.
+    // editor runs only in active ticks, are over. This is the account's one assumption on the
+    // order of the tick's phases, named beside CustomThread::Tick.
     void ReachHud() {
         if (hudReached_) return;
         hudReached_ = true;
@@ -541,7 +550,7 @@ private:
 
     void Text(const host::NativeCallRecord& call) {
         float x = FloatArg(call, 0), y = FloatArg(call, 1);
-        if (Near(x, kClickedLabelX) && Near(y, kClickedLabelY)) {
+        if (x == kClickedLabelX && y == kClickedLabelY) {
             std::string label = TextArg(call, 3);
             int row = MenuRowOf(label);
             ticks_[frame_].rowsHit.insert(row);
@@ -557,7 +566,7 @@ private:
                 out.insert(out.end(), told.begin(), told.end());
             });
             afterClick_.clear();
-        } else if (Near(x, kRowCentreX) && RowAt(y + kTextRaise) == editor::kRowMode) {
+        } else if (x == kRowCentreX && RowTextAt(y) == editor::kRowMode) {
             menu_.mode = TextArg(call, 3);
         }
     }
@@ -571,17 +580,16 @@ private:
 
     void Number(const host::NativeCallRecord& call) {
         float x = FloatArg(call, 0), y = FloatArg(call, 1);
-        if (Near(x, kObjectNumberX) && RowAt(y + kTextRaise) == editor::kRowObject) {
+        if (x == kObjectNumberX && RowTextAt(y) == editor::kRowObject)
             menu_.model = IntArg(call, 3);
-        }
-        if (Near(x, kCounterNumberX) && Near(y, kCounterY)) counter_ = IntArg(call, 3);
+        if (x == kCounterNumberX && y == kCounterY) counter_ = IntArg(call, 3);
     }
 
     void Rect(const host::NativeCallRecord& call) {
-        if (!Near(FloatArg(call, 0), kRowCentreX)) return;
+        if (FloatArg(call, 0) != kRowCentreX) return;
         menuDrawn_ = true;
         ticks_[frame_].menuDrawn = true;
-        int row = RowAt(FloatArg(call, 1));
+        int row = RowBoxAt(FloatArg(call, 1));
         if (row < 0 || row >= kToggleRowCount) return;
         Colour drawn = {IntArg(call, 4), IntArg(call, 5), IntArg(call, 6)};
         if (drawn == kHighlightColours[row]) {

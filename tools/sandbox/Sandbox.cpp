@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "editor/SaveFormat.h"
 #include "tools/sandbox/PlayScript.h"
 #include "tools/sandbox/PluginHost.h"
 #include "tools/sandbox/Trace.h"
@@ -158,7 +159,7 @@ std::vector<std::string> DescribeOutputs(const SandboxRun& run,
     switch (run.saveFileKind) {
         case SaveFileContent::Kind::File:
             lines.push_back("  " + shown(run.saveFile) + "  " + std::to_string(run.saveFileBytes) +
-                            " bytes, 36 a record");
+                            " bytes, " + std::to_string(editor::save::kRecordBytes) + " a record");
             break;
         case SaveFileContent::Kind::Folder:
             lines.push_back("  " + shown(run.saveFile) + "  a folder, not a save file");

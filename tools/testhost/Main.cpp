@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/SaveFormat.h"
 #include "tools/testhost/HostImage.h"
 #include "tools/testhost/KorvathHost.h"
 
@@ -104,5 +105,6 @@ int main(int argc, char** argv) {
                 restored ? "restored" : "NOT restored", released,
                 sizeError ? "missing" : (std::to_string(saved) + " bytes").c_str());
     for (const std::string& line : game.LogLines()) std::printf("  %s\n", line.c_str());
-    return restored && released == 1 && !sizeError && saved == 3 * 36 ? 0 : 1;
+    return restored && released == 1 && !sizeError && saved == 3 * editor::save::kRecordBytes ? 0
+                                                                                              : 1;
 }

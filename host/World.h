@@ -50,6 +50,10 @@ struct Prop {
     bool canMigrate = true;
 };
 
+// A prop the editor placed (spawned, cloned or loaded): created with CREATE_OBJECT's last
+// argument true. The camera's anchor is created with it false.
+inline bool IsPlacedProp(const Prop& prop) { return prop.createdWithFlag; }
+
 struct Camera {
     int32_t handle = 0;
     int32_t type = 0;

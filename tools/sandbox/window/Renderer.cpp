@@ -187,7 +187,7 @@ void Renderer::DrawMap(const host::World& world, const MapView& view, const SDL_
 
     for (const auto& [handle, prop] : world.props) {
         SDL_FPoint at = to(prop.position.x, prop.position.y);
-        if (!prop.createdWithFlag) continue;  // the camera's anchor, drawn below
+        if (!host::IsPlacedProp(prop)) continue;  // the camera's anchor, drawn below
         SDL_Color colour = ModelColour(prop.model);
         Square(renderer_, at, kPropPixels, colour);
         SDL_FPoint facing = Facing(prop.quaternion);

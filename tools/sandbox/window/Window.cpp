@@ -19,8 +19,9 @@ bool EditorThreadAttached(host::SimHost& host) {
 }
 
 std::string Status(const host::World& world, uint64_t frame) {
-    size_t props = std::count_if(world.props.begin(), world.props.end(),
-                                 [](const auto& entry) { return entry.second.createdWithFlag; });
+    size_t props = std::count_if(world.props.begin(), world.props.end(), [](const auto& entry) {
+        return host::IsPlacedProp(entry.second);
+    });
     std::string editor = world.scriptedCamerasActive ? "editor on" : "editor off";
     return "frame " + std::to_string(frame) + "  |  " + editor + "  |  " + std::to_string(props) +
            " props  |  F12 editor  W A S D pan  right button orbit  wheel zoom  Esc quit";

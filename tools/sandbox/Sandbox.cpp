@@ -152,12 +152,16 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
         } else {
             run.played = true;
             Player player(host);
-            player.afterFrame = [&] { watch.Check(); };
+            player.afterFrame = [&] {
+                watch.Check();
+                for (FrameObserver* observer : options.observers) observer->AfterFrame(host);
+            };
             if (std::optional<ScriptError> failure = player.Play(script.steps)) {
                 run.errors.push_back(Located(options.script, *failure));
             } else if (options.session) {
                 options.session(host, player);
             }
+            for (FrameObserver* observer : options.observers) observer->AfterPlay(host);
             dlclose(library);
             watch.Check();
         }

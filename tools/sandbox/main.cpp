@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "tools/sandbox/Sandbox.h"
+#include "tools/sandbox/window/Pictures.h"
 #include "tools/sandbox/window/Window.h"
 
 namespace fs = std::filesystem;
@@ -33,14 +34,24 @@ int main(int argc, char** argv) {
     CLI::App app{
         "Plays a play script with the Tessal plug-in loaded into the simulated host.\n"
         "Writes Tessal.log, ObjectSave.bin and trace.jsonl into the output folder.\n"
-        "With --window the play goes on in a window, by keyboard and mouse, until it is closed."};
+        "With --window the play goes on in a window, by keyboard and mouse, until it is closed.\n"
+        "--shot and --frames save what the player sees as PNG pictures, with or without a window."};
     sandbox::SandboxOptions options;
     std::string out;
     std::string seed;
     bool window = false;
+    sandbox::window::PictureOptions pictures;
+    sandbox::window::WindowOptions windowOptions;
+    fs::path shot;
     app.add_option("script", options.script, "the play script (optional with --window)")
         ->check(CLI::ExistingFile);
     app.add_flag("-w,--window", window, "after the script, play on in a window");
+    app.add_option("--shot", shot, "save the last frame (the window's, with --window) as PNG");
+    CLI::Option* frames = app.add_option("--frames", pictures.framesDir,
+                                         "save the frames as PNG pictures into this folder");
+    app.add_option("--every", pictures.every, "with --frames: only every Nth frame")
+        ->check(CLI::PositiveNumber)
+        ->needs(frames);
     app.add_option("-o,--out", out, "output folder (default: out/<script name> or out/window)");
     app.add_option("-p,--plugin", options.plugin, "the plug-in to load")
         ->default_str(Shown(BuiltPlugin()));
@@ -60,15 +71,23 @@ int main(int argc, char** argv) {
     if (!seed.empty()) options.seedSave = seed;
     std::optional<std::string> windowFailure;
     if (window) {
+        windowOptions.shot = shot;
         options.session = [&](host::SimHost& host, sandbox::Player& player) {
-            windowFailure = sandbox::window::RunWindow(host, player);
+            windowFailure = sandbox::window::RunWindow(host, player, windowOptions);
         };
+    } else {
+        pictures.shot = shot;
+    }
+    sandbox::window::Pictures pictureTaker(pictures);
+    if (!pictures.shot.empty() || !pictures.framesDir.empty()) {
+        options.observers.push_back(&pictureTaker);
     }
 
     sandbox::SandboxRun run = sandbox::RunSandbox(options);
     for (const std::string& line : run.account) std::cout << line << '\n';
     for (const std::string& error : run.errors) std::cerr << "sandbox: " << error << '\n';
     if (windowFailure) std::cerr << "sandbox: " << *windowFailure << '\n';
+    for (const std::string& error : pictureTaker.errors) std::cerr << "sandbox: " << error << '\n';
     if (!run.played) return 2;
 
     std::cout << "\nwrote into " << Shown(options.outDir) << ":\n"
@@ -80,5 +99,14 @@ int main(int argc, char** argv) {
     } else {
         std::cout << "  (no " << sandbox::kSaveName << ": nothing was saved)\n";
     }
-    return run.errors.empty() && !windowFailure ? 0 : 1;
+    size_t framePictures = pictureTaker.written.size() - (pictureTaker.shotWritten() ? 1 : 0);
+    if (framePictures > 0) {
+        std::cout << "  " << Shown(pictures.framesDir) << "  " << framePictures
+                  << " frames as PNG pictures\n";
+    }
+    if (!shot.empty() && fs::exists(shot)) {
+        std::cout << "  " << Shown(shot) << "  the last frame\n";
+    }
+    bool failed = !run.errors.empty() || windowFailure || !pictureTaker.errors.empty();
+    return failed ? 1 : 0;
 }

@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "tools/sandbox/window/EditedProp.h"
 #include "tools/sandbox/window/InputMap.h"
+#include "tools/sandbox/window/Pictures.h"
+#include "tools/sandbox/window/Renderer.h"
+#include "tools/sandbox/window/Status.h"
 
 namespace sandbox::window {
 
@@ -18,18 +22,61 @@ bool EditorThreadAttached(host::SimHost& host) {
     return false;
 }
 
-std::string Status(const host::World& world, uint64_t frame) {
+// Plays one frame's input steps and the frame.
+void PlayFrame(Player& player, std::vector<Action> actions) {
+    std::vector<Step> steps;
+    for (Action& action : actions) steps.push_back({0, std::move(action)});
+    steps.push_back({0, Frames{1}});
+    player.Play(steps);
+}
+
+// The window's title says how far the session is; a test driving the window waits on it.
+std::string Title(const host::World& world) {
     size_t props = std::count_if(world.props.begin(), world.props.end(), [](const auto& entry) {
         return host::IsPlacedProp(entry.second);
     });
-    std::string editor = world.scriptedCamerasActive ? "editor on" : "editor off";
-    return "frame " + std::to_string(frame) + "  |  " + editor + "  |  " + std::to_string(props) +
-           " props  |  F12 editor  W A S D pan  right button orbit  wheel zoom  Esc quit";
+    bool menu = std::any_of(world.drawList.begin(), world.drawList.end(), [](const auto& item) {
+        return item.kind == host::DrawItem::Kind::Sprite;
+    });
+    return std::string("Tessal sandbox: editor ") + (world.scriptedCamerasActive ? "on" : "off") +
+           (menu ? ", menu shown" : "") + ", " + std::to_string(props) +
+           (props == 1 ? " prop" : " props");
 }
 
 struct SdlDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
     void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+
+// What the window shows now, read back from its renderer.
+std::optional<std::string> SaveWindow(SDL_Renderer* renderer, const std::filesystem::path& file) {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+    std::unique_ptr<SDL_Surface, SdlDeleter> surface(
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!surface || SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                         surface->pixels, surface->pitch) != 0) {
+        return "cannot read the window back for " + file.string() + ": " + SDL_GetError();
+    }
+    return SavePng(surface.get(), file);
+}
+
+class Frames {
+public:
+    explicit Frames(int perSecond)
+        : period_(1000 / std::max(1, perSecond)), next_(SDL_GetTicks64()) {}
+    // Waits for the next event or until a frame is due: true when one is due.
+    bool Due(SDL_Event& event, bool& got) {
+        Uint64 now = SDL_GetTicks64();
+        got = now < next_ ? SDL_WaitEventTimeout(&event, int(next_ - now)) : SDL_PollEvent(&event);
+        return !got && SDL_GetTicks64() >= next_;
+    }
+    // After a stall, carry on from now rather than run the missed frames at once.
+    void Ran() { next_ = std::max(next_ + period_, SDL_GetTicks64() - period_); }
+
+private:
+    Uint64 period_, next_;
 };
 
 }  // namespace
@@ -61,33 +108,43 @@ std::optional<std::string> RunWindow(host::SimHost& host, Player& player,
                     SDL_Log("%s", error->message.c_str());
                 }
             }
+            InputMap input;
             Renderer painter(renderer.get(), options.font);
             if (!painter.drawsText()) SDL_Log("no font at %s: the HUD has no texts", options.font);
-            InputMap input;
-            const Uint64 period = 1000 / std::max(1, options.framesPerSecond);
-            Uint64 next = SDL_GetTicks64();
+            EditedPropTracker edited;
+            bool map = true;
+            std::string title;
+            auto draw = [&] {  // every pixel, the ground first
+                Overlay overlay;
+                overlay.editedProp = edited.Handle(host.world);
+                overlay.map = map;
+                overlay.status = {PlayStatus(host.world, host.frame(), overlay.editedProp),
+                                  ControlsStatus(host.input, map)};
+                painter.DrawFrame(host.world, overlay);
+            };
+            Frames frames(options.framesPerSecond);
             for (bool running = true; running;) {
-                Uint64 now = SDL_GetTicks64();
                 SDL_Event event;
-                bool got = now < next ? SDL_WaitEventTimeout(&event, int(next - now))
-                                      : SDL_PollEvent(&event);
-                if (got) {
+                bool got = false;
+                if (!frames.Due(event, got)) {
+                    if (!got) continue;
                     if (event.type == SDL_QUIT ||
                         (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)) {
                         running = false;
+                    } else if (event.type == SDL_KEYDOWN && !event.key.repeat &&
+                               event.key.keysym.sym == SDLK_m) {
+                        map = !map;
                     }
                     input.OnEvent(event);
                     continue;  // drain every pending event before the frame
                 }
-                if (SDL_GetTicks64() < next) continue;
 
                 DeviceState devices;
                 devices.keyboard = SDL_GetKeyboardState(&devices.keyboardSize);
                 devices.mouseButtons = SDL_GetMouseState(&devices.mouseX, &devices.mouseY);
                 SDL_GetWindowSize(window.get(), &devices.width, &devices.height);
-                input.Apply(devices, host.input);
-                host.RunFrame();
-                if (player.afterFrame) player.afterFrame();
+                PlayFrame(player, input.Take(devices, host.input));
+                edited.Update(host.natives.calls, host.world);
 
                 bool cursorDrawn =
                     std::any_of(host.world.drawList.begin(), host.world.drawList.end(),
@@ -96,13 +153,17 @@ std::optional<std::string> RunWindow(host::SimHost& host, Player& player,
                                 });
                 // The editor draws its own cursor; the system's would hide the cursor point.
                 SDL_ShowCursor(cursorDrawn ? SDL_DISABLE : SDL_ENABLE);
-                SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
-                SDL_RenderClear(renderer.get());
-                painter.DrawFrame(host.world, Status(host.world, host.frame()));
+                draw();
                 SDL_RenderPresent(renderer.get());
-
-                // After a stall, carry on from now rather than run the missed frames at once.
-                next = std::max(next + period, SDL_GetTicks64() - period);
+                if (std::string now = Title(host.world); now != title) {
+                    title = now;
+                    SDL_SetWindowTitle(window.get(), title.c_str());
+                }
+                frames.Ran();
+            }
+            if (!options.shot.empty()) {
+                draw();  // the last frame once more, to read it back before it is presented
+                failure = SaveWindow(renderer.get(), options.shot);
             }
         }
     }

@@ -1,12 +1,13 @@
 #pragma once
 // The sandbox's window: the simulated host played frame by frame from the keyboard and mouse,
-// its world and the editor's HUD drawn after each frame.
+// the camera's view, the map inset and the editor's HUD drawn after each frame.
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "host/SimHost.h"
 #include "tools/sandbox/Play.h"
-#include "tools/sandbox/window/Renderer.h"
+#include "tools/sandbox/window/Text.h"
 
 namespace sandbox::window {
 
@@ -15,6 +16,7 @@ struct WindowOptions {
     // The host is frame-driven; this is how many of its frames a second the window runs.
     int framesPerSecond = 30;
     const char* font = kSystemFont;
+    std::filesystem::path shot;  // the window's last frame as PNG; empty: none
 };
 
 // Runs until the window is closed or Escape is pressed. Attaches the editor thread first when

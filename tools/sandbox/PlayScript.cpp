@@ -2,6 +2,7 @@
 
 #include "editor/Menu.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -11,8 +12,6 @@
 namespace sandbox {
 
 namespace {
-
-constexpr int kMaxFrames = 1000000;  // more is a typo, not a play
 
 struct NamedKey {
     const char* name;
@@ -63,6 +62,18 @@ bool ParseFloat(std::string_view word, float& value) {
 }
 
 std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+
+// The shortest decimal that reads back as the same float.
+std::string Decimal(float value) {
+    std::array<char, 32> text;
+    auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() ? std::string(text.data(), end) : "0";
+}
+
+template <typename... Visitors>
+struct Overloaded : Visitors... {
+    using Visitors::operator()...;
+};
 
 // One step's words; on failure, the reason.
 class StepParser {
@@ -262,6 +273,39 @@ int MenuRowByName(std::string_view name) {
         if (upper == editor::kMenuLabels[row]) return row;
     }
     return -1;
+}
+
+std::string FormatStep(const Action& action) {
+    auto number = [](int64_t value) { return std::to_string(value); };
+    return std::visit(
+        Overloaded{
+            [&](const SetState& step) { return "state " + number(step.value); },
+            [](const WaitAttached&) { return std::string("wait attached"); },
+            [](const WaitTexture&) { return std::string("wait texture"); },
+            [](const KeyStep& step) {
+                const char* verb = step.action == KeyStep::Action::Down ? "down "
+                                   : step.action == KeyStep::Action::Up ? "up "
+                                                                        : "tap ";
+                return verb + KeyName(step.virtualKey);
+            },
+            [](const Cursor& step) { return "cursor " + Decimal(step.x) + " " + Decimal(step.y); },
+            [&](const Mouse& step) { return "mouse " + number(step.dx) + " " + number(step.dy); },
+            [&](const Wheel& step) { return "wheel " + number(step.amount); },
+            [&](const Frames& step) {
+                return step.count == 1 ? std::string("frame") : "frames " + number(step.count);
+            },
+            [&](const Drag& step) {
+                return "drag " + number(step.dx) + " " + number(step.dy) + " " +
+                       number(step.frames);
+            },
+            [](const Click& step) {
+                bool row = step.row >= 0 && step.row < editor::kMenuRowCount;
+                return "click " + std::string(row ? editor::kMenuLabels[step.row] : "?");
+            },
+            [](const Lack& step) { return "lack " + step.native; },
+            [](const Ranked& step) { return std::string(step.on ? "ranked on" : "ranked off"); },
+        },
+        action);
 }
 
 }  // namespace sandbox

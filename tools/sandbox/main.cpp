@@ -45,13 +45,17 @@ int main(int argc, char** argv) {
     fs::path shot;
     app.add_option("script", options.script, "the play script (optional with --window)")
         ->check(CLI::ExistingFile);
-    app.add_flag("-w,--window", window, "after the script, play on in a window");
+    CLI::Option* windowFlag =
+        app.add_flag("-w,--window", window, "after the script, play on in a window");
     app.add_option("--shot", shot, "save the last frame (the window's, with --window) as PNG");
     CLI::Option* frames = app.add_option("--frames", pictures.framesDir,
                                          "save the frames as PNG pictures into this folder");
     app.add_option("--every", pictures.every, "with --frames: only every Nth frame")
         ->check(CLI::PositiveNumber)
         ->needs(frames);
+    app.add_option("--record", windowOptions.record,
+                   "with --window: write the session as a play script that plays it again")
+        ->needs(windowFlag);
     app.add_option("-o,--out", out, "output folder (default: out/<script name> or out/window)");
     app.add_option("-p,--plugin", options.plugin, "the plug-in to load")
         ->default_str(Shown(BuiltPlugin()));
@@ -71,7 +75,13 @@ int main(int argc, char** argv) {
     if (!seed.empty()) options.seedSave = seed;
     std::optional<std::string> windowFailure;
     if (window) {
+        // Before anything plays: without a display the window would run unseen.
+        if (std::optional<std::string> refusal = sandbox::window::CheckDisplay()) {
+            std::cerr << "sandbox: " << *refusal << '\n';
+            return 1;
+        }
         windowOptions.shot = shot;
+        windowOptions.playedScript = options.script;
         options.session = [&](host::SimHost& host, sandbox::Player& player) {
             windowFailure = sandbox::window::RunWindow(host, player, windowOptions);
         };

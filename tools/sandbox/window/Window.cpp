@@ -3,31 +3,40 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string_view>
 
 #include "tools/sandbox/window/EditedProp.h"
-#include "tools/sandbox/window/InputMap.h"
 #include "tools/sandbox/window/Pictures.h"
+#include "tools/sandbox/window/Recorder.h"
 #include "tools/sandbox/window/Renderer.h"
+#include "tools/sandbox/window/Session.h"
 #include "tools/sandbox/window/Status.h"
 
 namespace sandbox::window {
 
 namespace {
 
-bool EditorThreadAttached(host::SimHost& host) {
-    for (int slot = 0; slot < host.SlotCount(); ++slot) {
-        if (host.SlotThread(slot) != &host.OwnThread(slot)) return true;
-    }
-    return false;
+// Video drivers that open no window anyone can see.
+constexpr const char* kUnseenDrivers[] = {"offscreen", "dummy"};
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
 }
 
-// Plays one frame's input steps and the frame.
-void PlayFrame(Player& player, std::vector<Action> actions) {
-    std::vector<Step> steps;
-    for (Action& action : actions) steps.push_back({0, std::move(action)});
-    steps.push_back({0, Frames{1}});
-    player.Play(steps);
+// SDL_VIDEODRIVER may list several drivers, separated by commas.
+bool Requested(const char* requested, std::string_view driver) {
+    if (!requested) return false;
+    std::istringstream list(Lower(requested));
+    for (std::string name; std::getline(list, name, ',');) {
+        if (name == Lower(driver)) return true;
+    }
+    return false;
 }
 
 // The window's title says how far the session is; a test driving the window waits on it.
@@ -62,6 +71,23 @@ std::optional<std::string> SaveWindow(SDL_Renderer* renderer, const std::filesys
     return SavePng(surface.get(), file);
 }
 
+// The record file: a header, the script played before the window, then the session's steps.
+std::optional<std::string> OpenRecord(std::ofstream& out, const WindowOptions& options) {
+    out.open(options.record, std::ios::binary | std::ios::trunc);
+    if (!out) return "cannot write the record " + options.record.string();
+    out << "# A session played by hand in the sandbox's window (--record). Play it again with\n"
+           "#   sandbox "
+        << options.record.filename().string() << "\n";
+    if (!options.playedScript.empty()) {
+        std::ifstream script(options.playedScript, std::ios::binary);
+        if (!script) return "cannot read " + options.playedScript.string() + " for the record";
+        out << "\n# ---- " << options.playedScript.filename().string()
+            << ", played before the window ----\n"
+            << script.rdbuf() << "\n# ---- by hand in the window ----\n";
+    }
+    return std::nullopt;
+}
+
 class Frames {
 public:
     explicit Frames(int perSecond)
@@ -81,8 +107,39 @@ private:
 
 }  // namespace
 
+std::optional<std::string> RefuseVideoDriver(const char* driver, const char* requested) {
+    if (!driver) return "the video system started without a driver";
+    for (const char* unseen : kUnseenDrivers) {
+        if (Lower(driver) != unseen || Requested(requested, driver)) continue;
+        return std::string(
+                   "--window: there is no display to open a window on: SDL found none "
+                   "(DISPLAY and WAYLAND_DISPLAY name nothing it can reach) and would "
+                   "fall back to its '") +
+               driver +
+               "' video driver, which shows nothing. Run it on a desktop or under Xvfb, or set "
+               "SDL_VIDEODRIVER=" +
+               driver + " to run the window unseen anyway.";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckDisplay() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return std::string("--window: cannot start the video system: ") + SDL_GetError();
+    }
+    std::optional<std::string> refusal =
+        RefuseVideoDriver(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return refusal;
+}
+
 std::optional<std::string> RunWindow(host::SimHost& host, Player& player,
                                      const WindowOptions& options) {
+    if (std::optional<std::string> refusal = CheckDisplay()) return refusal;
+    std::ofstream recordFile;
+    if (!options.record.empty()) {
+        if (std::optional<std::string> failure = OpenRecord(recordFile, options)) return failure;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         return std::string("cannot start the video system: ") + SDL_GetError();
     }
@@ -101,14 +158,11 @@ std::optional<std::string> RunWindow(host::SimHost& host, Player& player,
         if (!renderer) {
             failure = std::string("cannot open a window: ") + SDL_GetError();
         } else {
-            if (!EditorThreadAttached(host)) {
-                // As a script starts: the host's machinery runs, the watcher attaches.
-                if (std::optional<ScriptError> error =
-                        player.Play({Step{0, SetState{1}}, Step{0, WaitAttached{}}})) {
-                    SDL_Log("%s", error->message.c_str());
-                }
-            }
-            InputMap input;
+            std::optional<Recorder> recorder;
+            if (recordFile.is_open())
+                recorder.emplace(recordFile, host.input.cursorX, host.input.cursorY);
+            HandSession session(host, player, recorder ? &*recorder : nullptr);
+            if (std::optional<std::string> error = session.Start()) SDL_Log("%s", error->c_str());
             Renderer painter(renderer.get(), options.font);
             if (!painter.drawsText()) SDL_Log("no font at %s: the HUD has no texts", options.font);
             EditedPropTracker edited;
@@ -135,7 +189,7 @@ std::optional<std::string> RunWindow(host::SimHost& host, Player& player,
                                event.key.keysym.sym == SDLK_m) {
                         map = !map;
                     }
-                    input.OnEvent(event);
+                    session.input().OnEvent(event);
                     continue;  // drain every pending event before the frame
                 }
 
@@ -143,7 +197,7 @@ std::optional<std::string> RunWindow(host::SimHost& host, Player& player,
                 devices.keyboard = SDL_GetKeyboardState(&devices.keyboardSize);
                 devices.mouseButtons = SDL_GetMouseState(&devices.mouseX, &devices.mouseY);
                 SDL_GetWindowSize(window.get(), &devices.width, &devices.height);
-                PlayFrame(player, input.Take(devices, host.input));
+                session.Frame(devices);
                 edited.Update(host.natives.calls, host.world);
 
                 bool cursorDrawn =
@@ -161,6 +215,7 @@ std::optional<std::string> RunWindow(host::SimHost& host, Player& player,
                 }
                 frames.Ran();
             }
+            if (recorder) recorder->Finish();
             if (!options.shot.empty()) {
                 draw();  // the last frame once more, to read it back before it is presented
                 failure = SaveWindow(renderer.get(), options.shot);
@@ -168,6 +223,9 @@ std::optional<std::string> RunWindow(host::SimHost& host, Player& player,
         }
     }
     SDL_Quit();
+    if (recordFile.is_open() && !recordFile.good() && !failure) {
+        failure = "cannot write the record " + options.record.string();
+    }
     return failure;
 }
 

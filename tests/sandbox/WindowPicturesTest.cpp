@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "tests/sandbox/WindowProcess.h"
 #include "tests/sandbox/WindowTestSupport.h"
 
 namespace {
@@ -123,6 +124,20 @@ TEST(WindowPictures, AFolderThatCannotBeMadeIsSaidOnceAndThePlayGoesOn) {
     EXPECT_GT(run.calls, 0u);
     EXPECT_TRUE(pictures.shotWritten()) << "the shot does not need the folder";
     EXPECT_EQ(ReadFile(blocker), "not a folder");
+}
+
+// The command plays in its output folder, yet the pictures land where they were named from.
+TEST(WindowPictures, TheCommandPutsItsPicturesWhereItWasToldRelativeToWhereItRuns) {
+    TempDir dir;
+    std::ofstream(dir.path / "short.play") << kPlay;
+    Result result = RunToEnd({TESSAL_SANDBOX_FILE, "short.play", "-o", "out", "--shot",
+                              "shots/last.png", "--frames", "frames", "--every", "2"},
+                             Environment({}, {"ASAN_OPTIONS=detect_leaks=0"}), dir.path);
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_TRUE(fs::exists(dir.path / "shots" / "last.png")) << result.out;
+    EXPECT_TRUE(fs::exists(dir.path / "frames" / Pictures::FrameFileName(2))) << result.out;
+    EXPECT_FALSE(fs::exists(dir.path / "out" / "frames"));
+    EXPECT_NE(result.out.find("the last frame"), std::string::npos) << result.out;
 }
 
 }  // namespace

@@ -47,13 +47,16 @@ inline bool Installed(const std::string& program) {
 
 class Process {
 public:
-    // Starts `argv[0]` (a path, or a program found on PATH) with its output into the files; with
-    // `descriptorFd` >= 0 it also gets `descriptorWrite` as that descriptor.
+    // Starts `argv[0]` (a path, or a program found on PATH) with its output into the files, in
+    // `folder` when one is given; with `descriptorFd` >= 0 it also gets `descriptorWrite` as that
+    // descriptor.
     Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
             const std::filesystem::path& out, const std::filesystem::path& err,
-            int descriptorFd = -1, int descriptorWrite = -1) {
+            int descriptorFd = -1, int descriptorWrite = -1,
+            const std::filesystem::path& folder = {}) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
@@ -116,6 +119,7 @@ struct Result {
     std::string out, err;
 };
 
+// It runs in `folder`, and its output goes there.
 inline Result RunToEnd(const std::vector<std::string>& argv,
                        const std::vector<std::string>& environment,
                        const std::filesystem::path& folder,
@@ -123,7 +127,7 @@ inline Result RunToEnd(const std::vector<std::string>& argv,
     std::filesystem::path out = folder / "run.out", err = folder / "run.err";
     Result result;
     {
-        Process process(argv, environment, out, err);
+        Process process(argv, environment, out, err, -1, -1, folder);
         result.code = process.WaitFor(limit).value_or(-1);
     }
     auto read = [](const std::filesystem::path& file) {

@@ -73,6 +73,11 @@ int main(int argc, char** argv) {
     fs::path name = options.script.empty() ? fs::path("window") : options.script.stem();
     options.outDir = out.empty() ? fs::path("out") / name : fs::path(out);
     if (!seed.empty()) options.seedSave = seed;
+    // The play runs in the output folder: the files named here are the caller's.
+    auto ours = [](const fs::path& path) { return path.empty() ? path : fs::absolute(path); };
+    shot = ours(shot);
+    pictures.framesDir = ours(pictures.framesDir);
+    windowOptions.record = ours(windowOptions.record);
     std::optional<std::string> windowFailure;
     if (window) {
         // Before anything plays: without a display the window would run unseen.
@@ -81,7 +86,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         windowOptions.shot = shot;
-        windowOptions.playedScript = options.script;
+        windowOptions.playedScript = ours(options.script);
         options.session = [&](host::SimHost& host, sandbox::Player& player) {
             windowFailure = sandbox::window::RunWindow(host, player, windowOptions);
         };

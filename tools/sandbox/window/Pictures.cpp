@@ -47,6 +47,9 @@ std::optional<std::string> SavePng(SDL_Surface* surface, const fs::path& file) {
 
 Pictures::Pictures(PictureOptions options) : options_(std::move(options)) {
     if (options_.every < 1) options_.every = 1;
+    // A play runs in its output folder; the files are named from where the pictures were asked.
+    if (!options_.shot.empty()) options_.shot = fs::absolute(options_.shot);
+    if (!options_.framesDir.empty()) options_.framesDir = fs::absolute(options_.framesDir);
 }
 
 std::string Pictures::FrameFileName(uint64_t frame) {
@@ -77,6 +80,8 @@ void Pictures::AfterFrame(const host::SimHost& host) {
 void Pictures::AfterPlay(const host::SimHost& host) {
     edited_.Update(host.natives.calls, host.world);
     if (options_.shot.empty()) return;
+    std::error_code error;
+    fs::create_directories(options_.shot.parent_path(), error);  // SavePng says if it failed
     size_t pictures = written.size();
     Take(host, options_.shot);
     shotWritten_ = written.size() > pictures;

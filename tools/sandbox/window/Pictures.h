@@ -64,7 +64,7 @@ public:
     static std::string FrameFileName(uint64_t frame);
 
     std::vector<std::string> errors;             // every picture that could not be made
-    std::vector<std::filesystem::path> written;  // in order, the shot last
+    std::vector<std::filesystem::path> written;  // in order, the shot last; absolute
     bool shotWritten() const { return shotWritten_; }
 
 private:

@@ -62,7 +62,7 @@ void Pictures::AfterFrame(const host::SimHost& host) {
     edited_.Update(host.natives.calls, host.world);
     if (options_.framesDir.empty() || framesFailed_) return;
     if (host.frame() % static_cast<uint64_t>(options_.every) != 0) return;
-    if (written.empty() || written.back().parent_path() != options_.framesDir) {
+    if (!framesDirMade_) {
         std::error_code error;
         fs::create_directories(options_.framesDir, error);
         if (error) {
@@ -71,6 +71,7 @@ void Pictures::AfterFrame(const host::SimHost& host) {
             framesFailed_ = true;
             return;
         }
+        framesDirMade_ = true;
     }
     size_t failures = errors.size();
     Take(host, options_.framesDir / FrameFileName(host.frame()));

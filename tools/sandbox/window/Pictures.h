@@ -73,6 +73,7 @@ private:
     PictureOptions options_;
     EditedPropTracker edited_;
     std::unique_ptr<Canvas> canvas_;  // made with the first picture
+    bool framesDirMade_ = false;
     bool framesFailed_ = false;
     bool shotWritten_ = false;
 };

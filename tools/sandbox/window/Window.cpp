@@ -39,16 +39,19 @@ bool Requested(const char* requested, std::string_view driver) {
     return false;
 }
 
+// Whether the editor drew its HUD this frame: the cursor sprite is its last item.
+bool MenuShown(const host::World& world) {
+    return std::any_of(world.drawList.begin(), world.drawList.end(),
+                       [](const auto& item) { return item.kind == host::DrawItem::Kind::Sprite; });
+}
+
 // The window's title says how far the session is; a test driving the window waits on it.
 std::string Title(const host::World& world) {
     size_t props = std::count_if(world.props.begin(), world.props.end(), [](const auto& entry) {
         return host::IsPlacedProp(entry.second);
     });
-    bool menu = std::any_of(world.drawList.begin(), world.drawList.end(), [](const auto& item) {
-        return item.kind == host::DrawItem::Kind::Sprite;
-    });
     return std::string("Tessal sandbox: editor ") + (world.scriptedCamerasActive ? "on" : "off") +
-           (menu ? ", menu shown" : "") + ", " + std::to_string(props) +
+           (MenuShown(world) ? ", menu shown" : "") + ", " + std::to_string(props) +
            (props == 1 ? " prop" : " props");
 }
 
@@ -88,9 +91,10 @@ std::optional<std::string> OpenRecord(std::ofstream& out, const WindowOptions& o
     return std::nullopt;
 }
 
-class Frames {
+// Paces the host's frames by the wall clock while events wait.
+class FramePacer {
 public:
-    explicit Frames(int perSecond)
+    explicit FramePacer(int perSecond)
         : period_(1000 / std::max(1, perSecond)), next_(SDL_GetTicks64()) {}
     // Waits for the next event or until a frame is due: true when one is due.
     bool Due(SDL_Event& event, bool& got) {
@@ -103,6 +107,91 @@ public:
 
 private:
     Uint64 period_, next_;
+};
+
+// An open window and the session played in it.
+class OpenWindow {
+public:
+    OpenWindow(SDL_Window* window, SDL_Renderer* renderer, host::SimHost& host, Player& player,
+               Recorder* recorder, const WindowOptions& options)
+        : window_(window),
+          renderer_(renderer),
+          host_(host),
+          session_(host, player, recorder),
+          painter_(renderer, options.font),
+          pacer_(options.framesPerSecond) {
+        if (!painter_.drawsText()) SDL_Log("no font at %s: the HUD has no texts", options.font);
+    }
+
+    // Until the window is closed or Escape is pressed.
+    void Run() {
+        if (std::optional<std::string> error = session_.Start()) SDL_Log("%s", error->c_str());
+        for (bool running = true; running;) {
+            SDL_Event event;
+            bool got = false;
+            if (pacer_.Due(event, got)) {
+                Frame();
+                pacer_.Ran();
+            } else if (got) {
+                running = OnEvent(event);  // every pending event before the next frame
+            }
+        }
+    }
+
+    // The last frame once more, read back before it is presented.
+    std::optional<std::string> Save(const std::filesystem::path& file) {
+        Draw();
+        return SaveWindow(renderer_, file);
+    }
+
+private:
+    bool OnEvent(const SDL_Event& event) {
+        if (event.type == SDL_QUIT ||
+            (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)) {
+            return false;
+        }
+        if (event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.sym == SDLK_m) {
+            map_ = !map_;
+        }
+        session_.input().OnEvent(event);
+        return true;
+    }
+
+    void Frame() {
+        DeviceState devices;
+        devices.keyboard = SDL_GetKeyboardState(&devices.keyboardSize);
+        devices.mouseButtons = SDL_GetMouseState(&devices.mouseX, &devices.mouseY);
+        SDL_GetWindowSize(window_, &devices.width, &devices.height);
+        session_.Frame(devices);
+        edited_.Update(host_.natives.calls, host_.world);
+        // The editor draws its own cursor; the system's would hide the cursor point.
+        SDL_ShowCursor(MenuShown(host_.world) ? SDL_DISABLE : SDL_ENABLE);
+        Draw();
+        SDL_RenderPresent(renderer_);
+        if (std::string now = Title(host_.world); now != title_) {
+            title_ = now;
+            SDL_SetWindowTitle(window_, title_.c_str());
+        }
+    }
+
+    void Draw() {  // every pixel, the ground first
+        Overlay overlay;
+        overlay.editedProp = edited_.Handle(host_.world);
+        overlay.map = map_;
+        overlay.status = {PlayStatus(host_.world, host_.frame(), overlay.editedProp),
+                          ControlsStatus(host_.input, map_)};
+        painter_.DrawFrame(host_.world, overlay);
+    }
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    host::SimHost& host_;
+    HandSession session_;
+    Renderer painter_;
+    FramePacer pacer_;
+    EditedPropTracker edited_;
+    bool map_ = true;
+    std::string title_;
 };
 
 }  // namespace
@@ -159,67 +248,14 @@ std::optional<std::string> RunWindow(host::SimHost& host, Player& player,
             failure = std::string("cannot open a window: ") + SDL_GetError();
         } else {
             std::optional<Recorder> recorder;
-            if (recordFile.is_open())
+            if (recordFile.is_open()) {
                 recorder.emplace(recordFile, host.input.cursorX, host.input.cursorY);
-            HandSession session(host, player, recorder ? &*recorder : nullptr);
-            if (std::optional<std::string> error = session.Start()) SDL_Log("%s", error->c_str());
-            Renderer painter(renderer.get(), options.font);
-            if (!painter.drawsText()) SDL_Log("no font at %s: the HUD has no texts", options.font);
-            EditedPropTracker edited;
-            bool map = true;
-            std::string title;
-            auto draw = [&] {  // every pixel, the ground first
-                Overlay overlay;
-                overlay.editedProp = edited.Handle(host.world);
-                overlay.map = map;
-                overlay.status = {PlayStatus(host.world, host.frame(), overlay.editedProp),
-                                  ControlsStatus(host.input, map)};
-                painter.DrawFrame(host.world, overlay);
-            };
-            Frames frames(options.framesPerSecond);
-            for (bool running = true; running;) {
-                SDL_Event event;
-                bool got = false;
-                if (!frames.Due(event, got)) {
-                    if (!got) continue;
-                    if (event.type == SDL_QUIT ||
-                        (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)) {
-                        running = false;
-                    } else if (event.type == SDL_KEYDOWN && !event.key.repeat &&
-                               event.key.keysym.sym == SDLK_m) {
-                        map = !map;
-                    }
-                    session.input().OnEvent(event);
-                    continue;  // drain every pending event before the frame
-                }
-
-                DeviceState devices;
-                devices.keyboard = SDL_GetKeyboardState(&devices.keyboardSize);
-                devices.mouseButtons = SDL_GetMouseState(&devices.mouseX, &devices.mouseY);
-                SDL_GetWindowSize(window.get(), &devices.width, &devices.height);
-                session.Frame(devices);
-                edited.Update(host.natives.calls, host.world);
-
-                bool cursorDrawn =
-                    std::any_of(host.world.drawList.begin(), host.world.drawList.end(),
-                                [](const host::DrawItem& item) {
-                                    return item.kind == host::DrawItem::Kind::Sprite;
-                                });
-                // The editor draws its own cursor; the system's would hide the cursor point.
-                SDL_ShowCursor(cursorDrawn ? SDL_DISABLE : SDL_ENABLE);
-                draw();
-                SDL_RenderPresent(renderer.get());
-                if (std::string now = Title(host.world); now != title) {
-                    title = now;
-                    SDL_SetWindowTitle(window.get(), title.c_str());
-                }
-                frames.Ran();
             }
+            OpenWindow open(window.get(), renderer.get(), host, player,
+                            recorder ? &*recorder : nullptr, options);
+            open.Run();
             if (recorder) recorder->Finish();
-            if (!options.shot.empty()) {
-                draw();  // the last frame once more, to read it back before it is presented
-                failure = SaveWindow(renderer.get(), options.shot);
-            }
+            if (!options.shot.empty()) failure = open.Save(options.shot);
         }
     }
     SDL_Quit();

@@ -251,6 +251,78 @@ bool EdgeSeen(const std::array<bool, 6>& seen, const Edge& edge) {
     return seen[edge.faces[0]] || seen[edge.faces[1]];
 }
 
+// Every visible prop and the player's figure, farthest first.
+std::vector<Solid> SolidsOf(const host::World& world, Vec3 eye) {
+    std::vector<Solid> solids;
+    for (const auto& [handle, prop] : world.props) {
+        if (!prop.visible) continue;  // the camera's anchor
+        solids.push_back(
+            MakeSolid(prop.position, prop.quaternion, LookOf(prop.model), eye, handle));
+    }
+    Vec3 player = world.player.position;
+    solids.push_back(MakeSolid(player, kIdentity, kPlayerBody, eye, 0));
+    solids.push_back(MakeSolid(player + Vec3{0, 0, kPlayerHeadAt}, kIdentity, kPlayerHead, eye, 0));
+    std::sort(solids.begin(), solids.end(),
+              [](const Solid& a, const Solid& b) { return a.distance > b.distance; });
+    return solids;
+}
+
+// The faces the eye sees, lit, then their edges over them, then the top's front line.
+void DrawSolid(SDL_Renderer* renderer, std::vector<SDL_Vertex>& vertices, const Projection& view,
+               const Solid& solid) {
+    Vec3 eye = view.eye().position;
+    std::array<Vec3, 8> camera;
+    for (int i = 0; i < 8; ++i) camera[i] = view.ToCamera(solid.corners[i]);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    std::array<bool, 6> seen = SeenFaces(solid, eye);
+    vertices.clear();
+    for (size_t f = 0; f < kFaces.size(); ++f) {
+        const Face& face = kFaces[f];
+        if (!seen[f]) continue;
+        Vec3 normal = solid.axes[face.axis] * face.side;
+        float shade = kAmbient + (1.0f - kAmbient) * std::max(0.0f, Dot(normal, kLight));
+        SDL_Color colour = Shaded(solid.colour, shade);
+        Polygon polygon;
+        for (int corner : face.corners) polygon.push_back({camera[corner], colour});
+        AppendPolygon(vertices, view, polygon);
+    }
+    FlushTriangles(renderer, vertices);
+    SetColour(renderer, Shaded(solid.colour, kEdgeShade));
+    for (const Edge& edge : kEdges) {
+        if (EdgeSeen(seen, edge)) DrawLine(renderer, view, camera[edge.from], camera[edge.to]);
+    }
+    if (solid.showsFront && seen[kTopFace]) {
+        Vec3 front = (camera[6] + camera[7]) * 0.5f;
+        DrawLine(renderer, view, view.ToCamera(solid.top), front);
+    }
+}
+
+// The prop being edited: its seen edges thick and white, and a chevron above it pointing down.
+void DrawMark(SDL_Renderer* renderer, const Projection& view, const Solid& edited) {
+    std::array<Vec3, 8> camera;
+    for (int i = 0; i < 8; ++i) camera[i] = view.ToCamera(edited.corners[i]);
+    SetColour(renderer, kEditedMark);
+    std::array<bool, 6> seen = SeenFaces(edited, view.eye().position);
+    for (const Edge& edge : kEdges) {
+        if (!EdgeSeen(seen, edge)) continue;
+        for (float d : {-1.0f, 0.0f, 1.0f}) {
+            DrawLine(renderer, view, camera[edge.from], camera[edge.to], d, 0);
+            DrawLine(renderer, view, camera[edge.from], camera[edge.to], 0, d);
+        }
+    }
+    std::optional<SDL_FPoint> top = view.Project(edited.top);
+    if (!top) return;
+    float x = top->x, y = top->y - 2.0f * kMarkChevron;
+    SDL_Vertex chevron[3] = {{{x - kMarkChevron, y - kMarkChevron}, kEditedMark, {0, 0}},
+                             {{x + kMarkChevron, y - kMarkChevron}, kEditedMark, {0, 0}},
+                             {{x, y + kMarkChevron * 0.5f}, kEditedMark, {0, 0}}};
+    SDL_RenderGeometry(renderer, nullptr, chevron, 3, nullptr, 0);
+    SDL_FPoint outline[4] = {chevron[0].position, chevron[1].position, chevron[2].position,
+                             chevron[0].position};
+    SetColour(renderer, kMarkOutline);
+    SDL_RenderDrawLinesF(renderer, outline, 4);
+}
+
 }  // namespace
 
 WorldView::WorldView(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -297,6 +369,7 @@ void WorldView::DrawGround(const host::World& world, const Projection& view) {
         SDL_RenderCopy(renderer_, target, nullptr, nullptr);
         return;
     }
+    // Drawn into the texture, the screen's pixels scale down by (sx, sy).
     float sx = 1.0f, sy = 1.0f;
     if (target) {
         SDL_SetRenderTarget(renderer_, target);
@@ -306,8 +379,18 @@ void WorldView::DrawGround(const host::World& world, const Projection& view) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SetColour(renderer_, kHaze);
     SDL_RenderClear(renderer_);
+    DrawSky(view, sx, sy);
+    DrawGroundPatch(world, view, sx, sy);
+    if (target) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderCopy(renderer_, target, nullptr, nullptr);
+        groundShows_ = key;
+    }
+}
 
-    // The sky down to the horizon: the screen row of a level look straight ahead.
+// The sky down to the horizon: the screen row of a level look straight ahead.
+void WorldView::DrawSky(const Projection& view, float sx, float sy) {
+    const Eye& eye = view.eye();
     Vec3 level{eye.forward.x, eye.forward.y, 0.0f};
     float horizon = 0.0f;
     if (Length(level) > 1e-4f) {
@@ -315,16 +398,20 @@ void WorldView::DrawGround(const host::World& world, const Projection& view) {
         horizon = ahead.z > 1e-4f ? view.ToScreen(ahead).y : view.height();
     }
     horizon = std::clamp(horizon, 0.0f, view.height()) * sy;
-    if (horizon > 0.0f) {
-        float w = view.width() * sx;
-        SDL_Vertex sky[6] = {{{0, 0}, kZenith, {0, 0}},     {{w, 0}, kZenith, {0, 0}},
-                             {{w, horizon}, kHaze, {0, 0}}, {{0, 0}, kZenith, {0, 0}},
-                             {{w, horizon}, kHaze, {0, 0}}, {{0, horizon}, kHaze, {0, 0}}};
-        SDL_RenderGeometry(renderer_, nullptr, sky, 6, nullptr, 0);
-    }
+    if (horizon <= 0.0f) return;
+    float w = view.width() * sx;
+    SDL_Vertex sky[6] = {{{0, 0}, kZenith, {0, 0}},     {{w, 0}, kZenith, {0, 0}},
+                         {{w, horizon}, kHaze, {0, 0}}, {{0, 0}, kZenith, {0, 0}},
+                         {{w, horizon}, kHaze, {0, 0}}, {{0, horizon}, kHaze, {0, 0}}};
+    SDL_RenderGeometry(renderer_, nullptr, sky, 6, nullptr, 0);
+}
 
-    // A square patch of cells ahead of the eye, coarser the higher the eye; it fades into the
-    // haze towards its edge.
+// A square patch of cells ahead of the eye, coarser the higher the eye, fading into the haze
+// towards its edge.
+void WorldView::DrawGroundPatch(const host::World& world, const Projection& view, float sx,
+                                float sy) {
+    const Eye& eye = view.eye();
+    Vec3 level{eye.forward.x, eye.forward.y, 0.0f};
     float above =
         std::max(1.0f, eye.position.z - world.GroundHeight(eye.position.x, eye.position.y));
     float cell = std::clamp(std::exp2(std::ceil(std::log2(above * 0.5f))), 1.0f, 64.0f);
@@ -371,12 +458,6 @@ void WorldView::DrawGround(const host::World& world, const Projection& view) {
         AppendPolygon(vertices_, view, quad, sx, sy);
     }
     FlushTriangles(renderer_, vertices_);
-
-    if (target) {
-        SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_RenderCopy(renderer_, target, nullptr, nullptr);
-        groundShows_ = key;
-    }
 }
 
 void WorldView::DrawGrid(const host::World& world, const Projection& view) {
@@ -411,74 +492,13 @@ void WorldView::DrawGrid(const host::World& world, const Projection& view) {
 }
 
 void WorldView::DrawSolids(const host::World& world, const Projection& view, int32_t editedProp) {
-    Vec3 eye = view.eye().position;
-    std::vector<Solid> solids;
-    for (const auto& [handle, prop] : world.props) {
-        if (!prop.visible) continue;  // the camera's anchor
-        solids.push_back(
-            MakeSolid(prop.position, prop.quaternion, LookOf(prop.model), eye, handle));
-    }
-    Vec3 player = world.player.position;
-    solids.push_back(MakeSolid(player, kIdentity, kPlayerBody, eye, 0));
-    solids.push_back(MakeSolid(player + Vec3{0, 0, kPlayerHeadAt}, kIdentity, kPlayerHead, eye, 0));
-    std::sort(solids.begin(), solids.end(),
-              [](const Solid& a, const Solid& b) { return a.distance > b.distance; });
-
+    std::vector<Solid> solids = SolidsOf(world, view.eye().position);
     const Solid* edited = nullptr;
     for (const Solid& solid : solids) {
         if (editedProp != 0 && solid.handle == editedProp) edited = &solid;
-        std::array<Vec3, 8> camera;
-        for (int i = 0; i < 8; ++i) camera[i] = view.ToCamera(solid.corners[i]);
-        // Faces, then their edges over them, then the top's front line.
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        std::array<bool, 6> seen = SeenFaces(solid, eye);
-        vertices_.clear();
-        for (size_t f = 0; f < kFaces.size(); ++f) {
-            const Face& face = kFaces[f];
-            if (!seen[f]) continue;
-            Vec3 normal = solid.axes[face.axis] * face.side;
-            float shade = kAmbient + (1.0f - kAmbient) * std::max(0.0f, Dot(normal, kLight));
-            SDL_Color colour = Shaded(solid.colour, shade);
-            Polygon polygon;
-            for (int corner : face.corners) polygon.push_back({camera[corner], colour});
-            AppendPolygon(vertices_, view, polygon);
-        }
-        FlushTriangles(renderer_, vertices_);
-        SetColour(renderer_, Shaded(solid.colour, kEdgeShade));
-        for (const Edge& edge : kEdges) {
-            if (EdgeSeen(seen, edge)) DrawLine(renderer_, view, camera[edge.from], camera[edge.to]);
-        }
-        if (solid.showsFront && seen[kTopFace]) {
-            Vec3 front = (camera[6] + camera[7]) * 0.5f;
-            DrawLine(renderer_, view, view.ToCamera(solid.top), front);
-        }
+        DrawSolid(renderer_, vertices_, view, solid);
     }
-    if (!edited) return;
-
-    // The mark over everything: the edited prop's seen edges thick and white, and a chevron
-    // above it pointing down.
-    std::array<Vec3, 8> camera;
-    for (int i = 0; i < 8; ++i) camera[i] = view.ToCamera(edited->corners[i]);
-    SetColour(renderer_, kEditedMark);
-    std::array<bool, 6> seen = SeenFaces(*edited, eye);
-    for (const Edge& edge : kEdges) {
-        if (!EdgeSeen(seen, edge)) continue;
-        for (float d : {-1.0f, 0.0f, 1.0f}) {
-            DrawLine(renderer_, view, camera[edge.from], camera[edge.to], d, 0);
-            DrawLine(renderer_, view, camera[edge.from], camera[edge.to], 0, d);
-        }
-    }
-    if (std::optional<SDL_FPoint> top = view.Project(edited->top)) {
-        float x = top->x, y = top->y - 2.0f * kMarkChevron;
-        SDL_Vertex chevron[3] = {{{x - kMarkChevron, y - kMarkChevron}, kEditedMark, {0, 0}},
-                                 {{x + kMarkChevron, y - kMarkChevron}, kEditedMark, {0, 0}},
-                                 {{x, y + kMarkChevron * 0.5f}, kEditedMark, {0, 0}}};
-        SDL_RenderGeometry(renderer_, nullptr, chevron, 3, nullptr, 0);
-        SDL_FPoint outline[4] = {chevron[0].position, chevron[1].position, chevron[2].position,
-                                 chevron[0].position};
-        SetColour(renderer_, kMarkOutline);
-        SDL_RenderDrawLinesF(renderer_, outline, 4);
-    }
+    if (edited) DrawMark(renderer_, view, *edited);  // over everything
 }
 
 }  // namespace sandbox::window

@@ -34,6 +34,8 @@ public:
 
 private:
     void DrawGround(const host::World& world, const Projection& view);
+    void DrawSky(const Projection& view, float sx, float sy);
+    void DrawGroundPatch(const host::World& world, const Projection& view, float sx, float sy);
     void DrawGrid(const host::World& world, const Projection& view);
     void DrawSolids(const host::World& world, const Projection& view, int32_t editedProp);
     // The texture the ground is drawn into, for an output of this size; null when the renderer

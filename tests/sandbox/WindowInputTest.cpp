@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/KeyCodes.h"
 #include "host/SimHost.h"
 #include "tools/sandbox/Play.h"
 #include "tools/sandbox/window/InputMap.h"
@@ -247,12 +248,12 @@ TEST(WindowInput, TheStatusLineSaysWhatTheWheelDoesNow) {
     host::Input input;
     std::string idle = sandbox::window::ControlsStatus(input, true);
     EXPECT_NE(idle.find("zooms while the right button is held"), std::string::npos) << idle;
-    input.SetKey(0x02, true);  // the right button
+    input.SetKey(editor::keys::kRightButton, true);
     std::string orbiting = sandbox::window::ControlsStatus(input, true);
     EXPECT_NE(orbiting.find("zoom now"), std::string::npos) << orbiting;
     EXPECT_NE(orbiting.find("120"), std::string::npos) << orbiting;
     // The left button held as well goes to the prop: the wheel does nothing then.
-    input.SetKey(0x01, true);
+    input.SetKey(editor::keys::kLeftButton, true);
     EXPECT_EQ(sandbox::window::ControlsStatus(input, true), idle);
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "tools/sandbox/window/Looks.h"
 
@@ -66,6 +67,11 @@ void FillPolygon(SDL_Renderer* renderer, const std::array<SDL_FPoint, N>& points
     }
     SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()),
                        nullptr, 0);
+}
+
+void AppendQuad(std::vector<SDL_Vertex>& vertices, const std::array<SDL_FPoint, 4>& corners,
+                SDL_Color colour) {
+    for (int i : {0, 1, 2, 0, 2, 3}) vertices.push_back({corners[i], colour, {0, 0}});
 }
 
 template <size_t N>
@@ -135,6 +141,8 @@ void MapInset::Draw(const host::World& world, const Projection& view, int32_t ed
     SDL_RenderDrawRectF(renderer_, &outline);
 
     const host::Prop* edited = nullptr;
+    // Every prop's footprint, and a dot so that a small one still shows, in one batch.
+    vertices_.clear();
     for (const auto& [handle, prop] : world.props) {
         if (!host::IsPlacedProp(prop)) continue;
         if (handle == editedProp) edited = &prop;
@@ -142,11 +150,19 @@ void MapInset::Draw(const host::World& world, const Projection& view, int32_t ed
         std::array<SDL_FPoint, 4> corners;
         std::array<Vec3, 4> footprint = Footprint(prop);
         for (size_t i = 0; i < 4; ++i) corners[i] = to(footprint[i].x, footprint[i].y);
-        FillPolygon(renderer_, corners, colour);
+        AppendQuad(vertices_, corners, colour);
         SDL_FPoint at = to(prop.position.x, prop.position.y);
-        SDL_FRect dot{at.x - kPropPixels / 2, at.y - kPropPixels / 2, kPropPixels, kPropPixels};
-        SetColour(renderer_, colour);
-        SDL_RenderFillRectF(renderer_, &dot);
+        float d = kPropPixels / 2;
+        AppendQuad(vertices_,
+                   {{{at.x - d, at.y - d},
+                     {at.x + d, at.y - d},
+                     {at.x + d, at.y + d},
+                     {at.x - d, at.y + d}}},
+                   colour);
+    }
+    if (!vertices_.empty()) {
+        SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
+                           nullptr, 0);
     }
     if (edited) {
         SDL_FPoint at = to(edited->position.x, edited->position.y);

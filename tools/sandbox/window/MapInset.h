@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "host/World.h"
 #include "tools/sandbox/window/Text.h"
@@ -41,6 +42,7 @@ private:
 
     SDL_Renderer* renderer_;
     TextPainter& text_;
+    std::vector<SDL_Vertex> vertices_;  // reused from frame to frame
 };
 
 }  // namespace sandbox::window

@@ -10,46 +10,24 @@
 #include <string>
 #include <vector>
 
+#include "bench/ActiveEditor.h"
 #include "bridge/GameVersion101.h"
-#include "bridge/NativeThread.h"
-#include "editor/CustomThread.h"
-#include "editor/KeyCodes.h"
-#include "host/SimHost.h"
 
 namespace {
 
-constexpr int kF12 = editor::keys::kF12;
-constexpr int kTextureFrameLimit = 100;
-
-// The editor attached in its slot, switched on, and past the frames that stream the cursor
-// texture in, so each frame runs the whole tick with the menu and cursor drawn.
-class ActiveEditor {
+// The editor switched on, and one of its ticks recorded: the natives a tick calls, in order.
+class RecordedEditor : public ActiveEditor {
 public:
-    ActiveEditor() {
-        host.echoDebugOutput = false;
-        g_hostBaseDelta = 0;
-        g_game = &g_gameVersion101;
-        host.SetState(1);
-        Attach(thread);
-        host.input.TapKey(kF12);
-        host.RunFrame();
-        for (int i = 0; i < kTextureFrameLimit && !host.world.textureLoaded; ++i) host.RunFrame();
-        // One frame recorded: the natives a tick calls, in order.
+    RecordedEditor() {
         host.natives.calls.clear();
         host.RunFrame();
         for (const host::NativeCallRecord& call : host.natives.calls) names.push_back(call.name);
         host.natives.calls.clear();
     }
-    ~ActiveEditor() {
-        Detach(thread);
-        g_game = nullptr;
-    }
 
     // Whether the recorded tick drew the cursor, the HUD's last item.
     bool HudDrawn() const { return std::count(names.begin(), names.end(), "DRAW_SPRITE") == 1; }
 
-    host::SimHost host;
-    CustomThread thread;
     std::vector<std::string> names;
 };
 
@@ -64,7 +42,7 @@ void ReportNatives(benchmark::State& state, size_t natives) {
 // One host frame: the editor's whole tick (plus the host's own sixteen threads, which do
 // nothing). The host's call recorder is off, as in a game.
 void ActiveTick(benchmark::State& state) {
-    ActiveEditor editor;
+    RecordedEditor editor;
     if (!editor.HudDrawn()) {
         state.SkipWithError("the editor did not draw its HUD");
         return;
@@ -86,7 +64,7 @@ BENCHMARK(HostFrameAlone);
 
 // The same with every call recorded and decoded, as the sandbox and the tests run it.
 void ActiveTickRecorded(benchmark::State& state) {
-    ActiveEditor editor;
+    RecordedEditor editor;
     if (!editor.HudDrawn()) {
         state.SkipWithError("the editor did not draw its HUD");
         return;
@@ -102,7 +80,7 @@ BENCHMARK(ActiveTickRecorded);
 // The floor: one tick's natives by name, each hashed and looked up through the game interface
 // as the bridge does it, and nothing called.
 void HashAndLookupFloor(benchmark::State& state) {
-    ActiveEditor editor;
+    RecordedEditor editor;
     std::vector<const char*> names;
     for (const std::string& name : editor.names) names.push_back(name.c_str());
     for (auto _ : state) {

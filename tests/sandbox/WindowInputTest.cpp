@@ -1,17 +1,24 @@
 // The window's keyboard and mouse as the host's input: the editor's keys by virtual-key code,
-// the press bit once per press, quick clicks, the cursor in screen units, motion and wheel.
+// the press bit once per press, quick clicks, the cursor in screen units, motion, and a wheel
+// notch worth what a game's is; and the status line saying what the wheel does.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <string>
 
-#include "host/Input.h"
+#include "editor/KeyCodes.h"
+#include "host/SimHost.h"
+#include "tools/sandbox/InProcessPluginHost.h"
+#include "tools/sandbox/Play.h"
 #include "tools/sandbox/window/InputMap.h"
+#include "tools/sandbox/window/Status.h"
 
 namespace {
 
 using sandbox::window::DeviceState;
 using sandbox::window::InputMap;
+using sandbox::window::kWheelCountsPerNotch;
 
 constexpr int16_t kDownAndPressed = static_cast<int16_t>(0x8001);
 constexpr int16_t kDown = static_cast<int16_t>(0x8000);
@@ -67,6 +74,34 @@ SDL_Event WheelBy(int amount) {
     return event;
 }
 
+// A smooth wheel's event: parts of a notch.
+SDL_Event SmoothWheelBy(float notches, bool flipped = false) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.preciseY = notches;
+    event.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+    return event;
+}
+
+// The host's input after the window hands it a frame's steps, as the window plays them.
+class Host {
+public:
+    void Apply(InputMap& map, const DeviceState& devices) {
+        std::vector<sandbox::Step> steps;
+        for (sandbox::Action& action : map.Take(devices, sim.input)) {
+            steps.push_back({0, std::move(action)});
+        }
+        std::optional<sandbox::ScriptError> failure = player.Play(steps);
+        EXPECT_FALSE(failure);
+    }
+    host::Input& input() { return sim.input; }
+
+    host::SimHost sim;
+    sandbox::InProcessPluginHost plugin{sim};
+    sandbox::PlayRecord record{sim, {}};
+    sandbox::Player player{plugin, record, {}};
+};
+
 // Every key the editor polls, and where it comes from.
 struct KeyCase {
     const char* name;
@@ -92,7 +127,8 @@ constexpr int kPolledKeys[] = {0x7B, 0x01, 0x02, 0x10, 0x11, 0x57, 0x41, 0x53, 0
 TEST(WindowInput, EachDeviceKeyReachesItsVirtualKeyAndNoOther) {
     for (const KeyCase& key : kKeyCases) {
         SCOPED_TRACE(key.name);
-        host::Input input;
+        Host host;
+        host::Input& input = host.input();
         InputMap map;
         Devices devices;
         if (key.button) {
@@ -102,7 +138,7 @@ TEST(WindowInput, EachDeviceKeyReachesItsVirtualKeyAndNoOther) {
             devices.keyboard[key.scancode] = 1;
             map.OnEvent(KeyDown(key.scancode));
         }
-        map.Apply(devices.State(), input);
+        host.Apply(map, devices.State());
         for (int polled : kPolledKeys) {
             EXPECT_EQ(input.PollKey(polled), polled == key.virtualKey ? kDownAndPressed : 0)
                 << "virtual key 0x" << std::hex << polled;
@@ -111,45 +147,47 @@ TEST(WindowInput, EachDeviceKeyReachesItsVirtualKeyAndNoOther) {
 }
 
 TEST(WindowInput, AHeldKeyIsPressedOnceAndAQuickClickStillCounts) {
-    host::Input input;
+    Host host;
+    host::Input& input = host.input();
     InputMap map;
     Devices devices;
 
     // F12 goes down and is held over two frames; SDL's key repeat is no new press.
     devices.keyboard[SDL_SCANCODE_F12] = 1;
     map.OnEvent(KeyDown(SDL_SCANCODE_F12));
-    map.Apply(devices.State(), input);
+    host.Apply(map, devices.State());
     EXPECT_EQ(input.PollKey(0x7B), kDownAndPressed);
     map.OnEvent(KeyDown(SDL_SCANCODE_F12, /*repeat=*/true));
-    map.Apply(devices.State(), input);
+    host.Apply(map, devices.State());
     EXPECT_EQ(input.PollKey(0x7B), kDown);
 
     // Released, then pressed and released again between two frames.
     devices.keyboard[SDL_SCANCODE_F12] = 0;
-    map.Apply(devices.State(), input);
+    host.Apply(map, devices.State());
     EXPECT_EQ(input.PollKey(0x7B), 0);
     map.OnEvent(KeyDown(SDL_SCANCODE_F12));
-    map.Apply(devices.State(), input);
+    host.Apply(map, devices.State());
     EXPECT_EQ(input.PollKey(0x7B), kPressedOnly);
     EXPECT_FALSE(input.IsKeyDown(0x7B));
 
     // A click that is over before the frame: the menu's click test sees it.
     map.OnEvent(ButtonDown(SDL_BUTTON_LEFT));
-    map.Apply(devices.State(), input);
+    host.Apply(map, devices.State());
     EXPECT_EQ(input.PollKey(0x01), kPressedOnly);
 
     // Held, let go and pressed again within one frame: a new press of a key still down.
     devices.buttons = SDL_BUTTON(SDL_BUTTON_LEFT);
     map.OnEvent(ButtonDown(SDL_BUTTON_LEFT));
-    map.Apply(devices.State(), input);
+    host.Apply(map, devices.State());
     EXPECT_EQ(input.PollKey(0x01), kDownAndPressed);
     map.OnEvent(ButtonDown(SDL_BUTTON_LEFT));
-    map.Apply(devices.State(), input);
+    host.Apply(map, devices.State());
     EXPECT_EQ(input.PollKey(0x01), kDownAndPressed);
 }
 
 TEST(WindowInput, CursorIsInScreenUnitsAndMotionAndWheelLastOneFrame) {
-    host::Input input;
+    Host host;
+    host::Input& input = host.input();
     InputMap map;
     Devices devices;
     devices.x = 320;
@@ -158,22 +196,68 @@ TEST(WindowInput, CursorIsInScreenUnitsAndMotionAndWheelLastOneFrame) {
     map.OnEvent(Motion(4, -1));
     map.OnEvent(WheelBy(1));
     map.OnEvent(WheelBy(1));
-    map.Apply(devices.State(), input);
+    host.Apply(map, devices.State());
     EXPECT_FLOAT_EQ(input.cursorX, 0.25f);
     EXPECT_FLOAT_EQ(input.cursorY, 0.75f);
     EXPECT_EQ(input.mouseDx, 7);
     EXPECT_EQ(input.mouseDy, -3);
-    EXPECT_EQ(input.wheel, 2);
+    EXPECT_EQ(input.wheel, 2 * kWheelCountsPerNotch);
 
-    // The next frame brings no motion of its own; a cursor outside the window stays on screen.
+    // The frame uses them up; the next one brings none of its own. A cursor outside the window
+    // stays on the screen's edge.
+    host.sim.RunFrame();
     devices.x = -40;
     devices.y = 900;
-    map.Apply(devices.State(), input);
+    host.Apply(map, devices.State());
     EXPECT_EQ(input.mouseDx, 0);
     EXPECT_EQ(input.mouseDy, 0);
     EXPECT_EQ(input.wheel, 0);
     EXPECT_FLOAT_EQ(input.cursorX, 0.0f);
     EXPECT_FLOAT_EQ(input.cursorY, 1.0f);
+}
+
+// A game on Windows is handed 120 counts a notch; the editor zooms 1.0 per 125 counts.
+TEST(WindowInput, AWheelNotchGivesTheEditorWhatAGamesNotchGivesIt) {
+    struct Case {
+        const char* name;
+        std::vector<SDL_Event> events;  // per frame, one frame each
+        std::vector<int32_t> counts;    // what the host reads in each of those frames
+    } cases[] = {
+        {"a notch forward", {WheelBy(1)}, {120}},
+        {"a notch back", {WheelBy(-1)}, {-120}},
+        {"a smooth wheel's quarter notches",
+         {SmoothWheelBy(0.25f), SmoothWheelBy(0.25f)},
+         {30, 30}},
+        {"natural scrolling turns it round", {SmoothWheelBy(1.0f, /*flipped=*/true)}, {-120}},
+        // 0.6 of a count waits for the next frame rather than being lost.
+        {"less than a count a frame", {SmoothWheelBy(0.005f), SmoothWheelBy(0.005f)}, {0, 1}},
+    };
+    EXPECT_EQ(kWheelCountsPerNotch, 120);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host host;
+        InputMap map;
+        Devices devices;
+        for (size_t frame = 0; frame < c.events.size(); ++frame) {
+            map.OnEvent(c.events[frame]);
+            host.Apply(map, devices.State());
+            EXPECT_EQ(host.input().wheel, c.counts[frame]) << "frame " << frame;
+            host.sim.RunFrame();
+        }
+    }
+}
+
+TEST(WindowInput, TheStatusLineSaysWhatTheWheelDoesNow) {
+    host::Input input;
+    std::string idle = sandbox::window::ControlsStatus(input, true);
+    EXPECT_NE(idle.find("zooms while the right button is held"), std::string::npos) << idle;
+    input.SetKey(editor::keys::kRightButton, true);
+    std::string orbiting = sandbox::window::ControlsStatus(input, true);
+    EXPECT_NE(orbiting.find("zoom now"), std::string::npos) << orbiting;
+    EXPECT_NE(orbiting.find("120"), std::string::npos) << orbiting;
+    // The left button held as well goes to the prop: the wheel does nothing then.
+    input.SetKey(editor::keys::kLeftButton, true);
+    EXPECT_EQ(sandbox::window::ControlsStatus(input, true), idle);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "editor/Menu.h"
 #include "editor/SaveFormat.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -26,7 +27,6 @@ namespace {
 
 using namespace words;
 
-constexpr int kMaxFrames = 1000000;   // more is a typo, not a play
 constexpr int kMaxFileCount = 10000;  // records or bytes added to the save file at once
 
 struct NamedKey {
@@ -53,6 +53,20 @@ std::vector<std::string_view> Words(std::string_view line) {
     }
     return words;
 }
+
+// The shortest decimal that reads back as the same float.
+std::string Decimal(float value) {
+    std::array<char, 32> text;
+    auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() ? std::string(text.data(), end) : "0";
+}
+
+template <typename... Visitors>
+struct Overloaded : Visitors... {
+    using Visitors::operator()...;
+};
+template <typename... Visitors>
+Overloaded(Visitors...) -> Overloaded<Visitors...>;
 
 // One step's words; on failure, the reason.
 class StepParser {
@@ -312,6 +326,68 @@ int MenuRowByName(std::string_view name) {
         if (upper == editor::kMenuLabels[row]) return row;
     }
     return -1;
+}
+
+namespace {
+
+std::string FormatSaveFileStep(const SaveFileStep& step) {
+    using Kind = SaveFileStep::Action;
+    switch (step.action) {
+        case Kind::None: return "savefile none";
+        case Kind::Folder: return "savefile folder";
+        case Kind::Empty: return "savefile empty";
+        case Kind::Repeat: return "savefile repeat " + std::to_string(step.count);
+        case Kind::Bytes: return "savefile bytes " + std::to_string(step.count);
+        case Kind::Record: break;
+    }
+    const editor::PlacementRecord& record = step.record;
+    std::string line = "savefile record " + std::to_string(record.placement.modelIndex) + " " +
+                       std::to_string(record.placement.roomKey);
+    for (float value : record.transform.position) line += " " + Decimal(value);
+    for (float value : record.transform.rotation) line += " " + Decimal(value);
+    return line;
+}
+
+}  // namespace
+
+std::string FormatStep(const Action& action) {
+    auto number = [](int64_t value) { return std::to_string(value); };
+    return std::visit(
+        Overloaded{
+            [&](const SetState& step) { return "state " + number(step.value); },
+            [](const WaitAttached&) { return std::string("wait attached"); },
+            [](const WaitTexture&) { return std::string("wait texture"); },
+            [](const KeyStep& step) {
+                const char* verb = step.action == KeyStep::Action::Down ? "down "
+                                   : step.action == KeyStep::Action::Up ? "up "
+                                                                        : "tap ";
+                return verb + KeyName(step.virtualKey);
+            },
+            [](const Cursor& step) { return "cursor " + Decimal(step.x) + " " + Decimal(step.y); },
+            [&](const Mouse& step) { return "mouse " + number(step.dx) + " " + number(step.dy); },
+            [&](const Wheel& step) { return "wheel " + number(step.amount); },
+            [&](const Frames& step) {
+                return step.count == 1 ? std::string("frame") : "frames " + number(step.count);
+            },
+            [&](const Drag& step) {
+                return "drag " + number(step.dx) + " " + number(step.dy) + " " +
+                       number(step.frames);
+            },
+            [&](const Click& step) {
+                bool row = step.row >= 0 && step.row < editor::kMenuRowCount;
+                std::string line =
+                    "click " + std::string(row ? editor::kMenuLabels[step.row] : "?");
+                return step.times == 1 ? line : line + " " + number(step.times);
+            },
+            [](const Lack& step) { return "lack " + step.native; },
+            [](const Ranked& step) { return std::string(step.on ? "ranked on" : "ranked off"); },
+            [](const Kill&) { return std::string("kill"); },
+            [](const Rebuild&) { return std::string("rebuild"); },
+            [&](const SaveFileStep& step) { return FormatSaveFileStep(step); },
+            // No session makes one: an expectation is written by hand.
+            [](const Expect&) { return std::string("# expect"); },
+        },
+        action);
 }
 
 }  // namespace sandbox

@@ -116,8 +116,15 @@ struct PlayScript {
     std::vector<ScriptError> errors;  // every bad line, in order; no steps are played then
 };
 
+// The most frames one step may run: more is a typo, not a play.
+inline constexpr int kMaxFrames = 1000000;
+
 // Pure: text in, steps (or every bad line) out.
 PlayScript ParsePlayScript(std::string_view text);
+
+// A step as a script line that parses back to the same step (numbers exactly, a cursor's
+// floats to the bit), without a comment.
+std::string FormatStep(const Action& action);
 
 // "F12", "LBUTTON", "CTRL", "W", "0x7B", ... in any case; -1 for a name that is no key.
 int KeyByName(std::string_view name);

@@ -54,6 +54,10 @@ void LoadPlayUnload(PluginHost& plugin, PlayRecord& record, const fs::path& libr
     }
     run.played = true;
     Player player(plugin, record, {run.log, run.saveFile});
+    player.afterFrame = [&] {
+        record.AfterFrame();
+        for (FrameObserver* observer : options.observers) observer->AfterFrame(plugin.sim());
+    };
     if (std::optional<std::string> failure = player.AwaitWatcher()) {
         run.errors.push_back(*failure);
     } else if (std::optional<ScriptError> failure = player.Play(steps)) {
@@ -63,6 +67,7 @@ void LoadPlayUnload(PluginHost& plugin, PlayRecord& record, const fs::path& libr
     }
     for (const ScriptError& unmet : player.unmet)
         run.unmet.push_back(Located(options.script, unmet));
+    for (FrameObserver* observer : options.observers) observer->AfterPlay(plugin.sim());
     if (std::optional<std::string> failure = plugin.Unload()) {
         run.errors.push_back("unloading the plug-in: " + *failure);
     }

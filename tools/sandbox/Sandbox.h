@@ -16,6 +16,18 @@
 
 namespace sandbox {
 
+// Watches a play frame by frame, the script's and the session's frames alike: the pictures of a
+// run hang here.
+class FrameObserver {
+public:
+    virtual ~FrameObserver() = default;
+    // After each host frame, its draw list complete.
+    virtual void AfterFrame(const host::SimHost& host) = 0;
+    // Once after the play (the script, then the session; also when a step failed), before the
+    // plug-in is unloaded.
+    virtual void AfterPlay(const host::SimHost&) {}
+};
+
 struct SandboxOptions {
     std::filesystem::path script;  // empty: no script, only the session plays
     std::filesystem::path outDir;
@@ -25,8 +37,10 @@ struct SandboxOptions {
     bool echoDebugOutput = false;                   // the plug-in's debugger lines to stderr
     // Runs after the script has played to its end, before the plug-in is unloaded, on the same
     // host: an interactive session. It runs its frames through `player.afterFrame` after each
-    // host frame, so its changes of the save file are noticed as a script's are.
+    // host frame, so its changes of the save file are noticed, and its frames observed, as a
+    // script's are.
     std::function<void(host::SimHost& host, Player& player)> session;
+    std::vector<FrameObserver*> observers;  // not owned; called in order
 };
 
 struct SandboxRun {

@@ -1,6 +1,7 @@
 #include "tools/sandbox/window/InputMap.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sandbox::window {
 
@@ -46,36 +47,45 @@ void InputMap::OnEvent(const SDL_Event& event) {
             dy_ += event.motion.yrel;
             return;
         case SDL_MOUSEWHEEL: {
-            int amount = event.wheel.y;
-            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) amount = -amount;
-            wheel_ += amount;
+            // A smooth wheel reports parts of a notch; a plain one whole notches.
+            float notches = event.wheel.preciseY != 0.0f ? event.wheel.preciseY
+                                                         : static_cast<float>(event.wheel.y);
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            wheel_ += notches * kWheelCountsPerNotch;
             return;
         }
         default: return;
     }
 }
 
-void InputMap::Apply(const DeviceState& devices, host::Input& input) {
+std::vector<Action> InputMap::Take(const DeviceState& devices, const host::Input& now) {
+    std::vector<Action> steps;
     for (size_t i = 0; i < kKeyBindings.size(); ++i) {
         int key = kKeyBindings[i].virtualKey;
         bool down = Held(devices, kKeyBindings[i]);
+        bool wasDown = now.IsKeyDown(key);
         if (!pressed_[i]) {
-            input.SetKey(key, down);
+            if (down != wasDown)
+                steps.push_back(KeyStep{down ? KeyStep::Action::Down : KeyStep::Action::Up, key});
         } else if (down) {
             // Up and down again since the last frame: the host must see a new press.
-            input.SetKey(key, false);
-            input.SetKey(key, true);
+            if (wasDown) steps.push_back(KeyStep{KeyStep::Action::Up, key});
+            steps.push_back(KeyStep{KeyStep::Action::Down, key});
         } else {
-            input.TapKey(key);  // down and up again before the frame
+            steps.push_back(KeyStep{KeyStep::Action::Tap, key});  // down and up before the frame
         }
     }
-    input.cursorX = Normalised(devices.mouseX, devices.width);
-    input.cursorY = Normalised(devices.mouseY, devices.height);
-    input.mouseDx = dx_;
-    input.mouseDy = dy_;
-    input.wheel = wheel_;
+    Cursor cursor{Normalised(devices.mouseX, devices.width),
+                  Normalised(devices.mouseY, devices.height)};
+    if (cursor.x != now.cursorX || cursor.y != now.cursorY) steps.push_back(cursor);
+    int32_t wheel = static_cast<int32_t>(std::trunc(wheel_));
+    if (wheel != 0) steps.push_back(Wheel{wheel});
+    wheel_ -= static_cast<float>(wheel);
+    // The motion last: a recording joins it to the frame after it as a drag.
+    if (dx_ != 0 || dy_ != 0) steps.push_back(Mouse{dx_, dy_});
     pressed_ = {};
-    dx_ = dy_ = wheel_ = 0;
+    dx_ = dy_ = 0;
+    return steps;
 }
 
 }  // namespace sandbox::window

@@ -1,15 +1,24 @@
 #pragma once
 // The window's keyboard and mouse as the simulated host's input: the keys the editor polls by
-// their virtual-key codes, the cursor in screen units, and the frame's motion and wheel.
+// their virtual-key codes, the cursor in screen units, and the frame's motion and wheel. A
+// frame's input comes out as play-script steps, so the window plays what a person does exactly
+// as a script would, and a recording of those steps plays the same.
 #include <SDL.h>
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "editor/KeyCodes.h"
 #include "host/Input.h"
+#include "tools/sandbox/PlayScript.h"
 
 namespace sandbox::window {
+
+// One notch of a mouse wheel, as a game on Windows is handed it (WHEEL_DELTA). The editor adds
+// 4 × counts / 500 to its orbit distance, so a notch takes the camera 0.96 of its distance units
+// (2.1 world units) out or in; a notch forward (away from the player) is +120.
+inline constexpr int kWheelCountsPerNotch = 120;
 
 // A host key and where SDL reports it: one or two keyboard keys, or a mouse button.
 struct KeyBinding {
@@ -45,15 +54,16 @@ class InputMap {
 public:
     // Presses, mouse motion and the wheel; other events are ignored.
     void OnEvent(const SDL_Event& event);
-    // Sets the host's keys, cursor, motion and wheel for the next frame and starts gathering
-    // the frame after it.
-    void Apply(const DeviceState& devices, host::Input& input);
+    // The steps that give the host the next frame's input, given the host's input as it is
+    // (only what changes comes out), and starts gathering the frame after it. No frame step.
+    std::vector<Action> Take(const DeviceState& devices, const host::Input& now);
 
 private:
     // Presses seen since the last frame, by binding: a click that is over before the frame
     // still reaches the editor as a press.
     std::array<bool, kKeyBindings.size()> pressed_{};
-    int32_t dx_ = 0, dy_ = 0, wheel_ = 0;
+    int32_t dx_ = 0, dy_ = 0;
+    float wheel_ = 0.0f;  // counts; a smooth wheel's part of a count waits for the next frame
 };
 
 }  // namespace sandbox::window

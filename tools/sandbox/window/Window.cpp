@@ -3,38 +3,232 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string_view>
 
-#include "tools/sandbox/window/InputMap.h"
+#include "tools/sandbox/window/EditedProp.h"
+#include "tools/sandbox/window/Pictures.h"
+#include "tools/sandbox/window/Recorder.h"
+#include "tools/sandbox/window/Renderer.h"
+#include "tools/sandbox/window/Session.h"
+#include "tools/sandbox/window/Status.h"
 
 namespace sandbox::window {
 
 namespace {
 
-bool EditorThreadAttached(host::SimHost& host) {
-    for (int slot = 0; slot < host.SlotCount(); ++slot) {
-        if (host.SlotThread(slot) != &host.OwnThread(slot)) return true;
+// Video drivers that open no window anyone can see.
+constexpr const char* kUnseenDrivers[] = {"offscreen", "dummy"};
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// SDL_VIDEODRIVER may list several drivers, separated by commas.
+bool Requested(const char* requested, std::string_view driver) {
+    if (!requested) return false;
+    std::istringstream list(Lower(requested));
+    for (std::string name; std::getline(list, name, ',');) {
+        if (name == Lower(driver)) return true;
     }
     return false;
 }
 
-std::string Status(const host::World& world, uint64_t frame) {
-    size_t props = std::count_if(world.props.begin(), world.props.end(),
-                                 [](const auto& entry) { return entry.second.createdWithFlag; });
-    std::string editor = world.scriptedCamerasActive ? "editor on" : "editor off";
-    return "frame " + std::to_string(frame) + "  |  " + editor + "  |  " + std::to_string(props) +
-           " props  |  F12 editor  W A S D pan  right button orbit  wheel zoom  Esc quit";
+// Whether the editor drew its HUD this frame: the cursor sprite is its last item.
+bool MenuShown(const host::World& world) {
+    return std::any_of(world.drawList.begin(), world.drawList.end(),
+                       [](const auto& item) { return item.kind == host::DrawItem::Kind::Sprite; });
+}
+
+// The window's title says how far the session is; a test driving the window waits on it.
+std::string Title(const host::World& world) {
+    size_t props = std::count_if(world.props.begin(), world.props.end(), [](const auto& entry) {
+        return host::IsPlacedProp(entry.second);
+    });
+    return std::string("Tessal sandbox: editor ") + (world.scriptedCamerasActive ? "on" : "off") +
+           (MenuShown(world) ? ", menu shown" : "") + ", " + std::to_string(props) +
+           (props == 1 ? " prop" : " props");
 }
 
 struct SdlDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
     void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+
+// What the window shows now, read back from its renderer.
+std::optional<std::string> SaveWindow(SDL_Renderer* renderer, const std::filesystem::path& file) {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+    std::unique_ptr<SDL_Surface, SdlDeleter> surface(
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!surface || SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                         surface->pixels, surface->pitch) != 0) {
+        return "cannot read the window back for " + file.string() + ": " + SDL_GetError();
+    }
+    return SavePng(surface.get(), file);
+}
+
+// The record file: a header, the script played before the window, then the session's steps.
+std::optional<std::string> OpenRecord(std::ofstream& out, const WindowOptions& options) {
+    out.open(options.record, std::ios::binary | std::ios::trunc);
+    if (!out) return "cannot write the record " + options.record.string();
+    out << "# A session played by hand in the sandbox's window (--record). Play it again with\n"
+           "#   sandbox "
+        << options.record.filename().string() << "\n";
+    if (!options.playedScript.empty()) {
+        std::ifstream script(options.playedScript, std::ios::binary);
+        if (!script) return "cannot read " + options.playedScript.string() + " for the record";
+        out << "\n# ---- " << options.playedScript.filename().string()
+            << ", played before the window ----\n"
+            << script.rdbuf() << "\n# ---- by hand in the window ----\n";
+    }
+    return std::nullopt;
+}
+
+// Paces the host's frames by the wall clock while events wait.
+class FramePacer {
+public:
+    explicit FramePacer(int perSecond)
+        : period_(1000 / std::max(1, perSecond)), next_(SDL_GetTicks64()) {}
+    // Waits for the next event or until a frame is due: true when one is due.
+    bool Due(SDL_Event& event, bool& got) {
+        Uint64 now = SDL_GetTicks64();
+        got = now < next_ ? SDL_WaitEventTimeout(&event, int(next_ - now)) : SDL_PollEvent(&event);
+        return !got && SDL_GetTicks64() >= next_;
+    }
+    // After a stall, carry on from now rather than run the missed frames at once.
+    void Ran() { next_ = std::max(next_ + period_, SDL_GetTicks64() - period_); }
+
+private:
+    Uint64 period_, next_;
+};
+
+// An open window and the session played in it.
+class OpenWindow {
+public:
+    OpenWindow(SDL_Window* window, SDL_Renderer* renderer, host::SimHost& host, Player& player,
+               Recorder* recorder, const WindowOptions& options)
+        : window_(window),
+          renderer_(renderer),
+          host_(host),
+          session_(host, player, recorder),
+          painter_(renderer, options.font),
+          pacer_(options.framesPerSecond) {
+        if (!painter_.drawsText()) SDL_Log("no font at %s: the HUD has no texts", options.font);
+    }
+
+    // Until the window is closed or Escape is pressed.
+    void Run() {
+        if (std::optional<std::string> error = session_.Start()) SDL_Log("%s", error->c_str());
+        for (bool running = true; running;) {
+            SDL_Event event;
+            bool got = false;
+            if (pacer_.Due(event, got)) {
+                Frame();
+                pacer_.Ran();
+            } else if (got) {
+                running = OnEvent(event);  // every pending event before the next frame
+            }
+        }
+    }
+
+    // The last frame once more, read back before it is presented.
+    std::optional<std::string> Save(const std::filesystem::path& file) {
+        Draw();
+        return SaveWindow(renderer_, file);
+    }
+
+private:
+    bool OnEvent(const SDL_Event& event) {
+        if (event.type == SDL_QUIT ||
+            (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)) {
+            return false;
+        }
+        if (event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.sym == SDLK_m) {
+            map_ = !map_;
+        }
+        session_.input().OnEvent(event);
+        return true;
+    }
+
+    void Frame() {
+        DeviceState devices;
+        devices.keyboard = SDL_GetKeyboardState(&devices.keyboardSize);
+        devices.mouseButtons = SDL_GetMouseState(&devices.mouseX, &devices.mouseY);
+        SDL_GetWindowSize(window_, &devices.width, &devices.height);
+        session_.Frame(devices);
+        edited_.Update(host_.natives.calls, host_.world);
+        // The editor draws its own cursor; the system's would hide the cursor point.
+        SDL_ShowCursor(MenuShown(host_.world) ? SDL_DISABLE : SDL_ENABLE);
+        Draw();
+        SDL_RenderPresent(renderer_);
+        if (std::string now = Title(host_.world); now != title_) {
+            title_ = now;
+            SDL_SetWindowTitle(window_, title_.c_str());
+        }
+    }
+
+    void Draw() {  // every pixel, the ground first
+        Overlay overlay;
+        overlay.editedProp = edited_.Handle(host_.world);
+        overlay.map = map_;
+        overlay.status = {PlayStatus(host_.world, host_.frame(), overlay.editedProp),
+                          ControlsStatus(host_.input, map_)};
+        painter_.DrawFrame(host_.world, overlay);
+    }
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    host::SimHost& host_;
+    HandSession session_;
+    Renderer painter_;
+    FramePacer pacer_;
+    EditedPropTracker edited_;
+    bool map_ = true;
+    std::string title_;
 };
 
 }  // namespace
 
+std::optional<std::string> RefuseVideoDriver(const char* driver, const char* requested) {
+    if (!driver) return "the video system started without a driver";
+    for (const char* unseen : kUnseenDrivers) {
+        if (Lower(driver) != unseen || Requested(requested, driver)) continue;
+        return std::string(
+                   "--window: there is no display to open a window on: SDL found none "
+                   "(DISPLAY and WAYLAND_DISPLAY name nothing it can reach) and would "
+                   "fall back to its '") +
+               driver +
+               "' video driver, which shows nothing. Run it on a desktop or under Xvfb, or set "
+               "SDL_VIDEODRIVER=" +
+               driver + " to run the window unseen anyway.";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckDisplay() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return std::string("--window: cannot start the video system: ") + SDL_GetError();
+    }
+    std::optional<std::string> refusal =
+        RefuseVideoDriver(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return refusal;
+}
+
 std::optional<std::string> RunWindow(host::SimHost& host, Player& player,
                                      const WindowOptions& options) {
+    if (std::optional<std::string> refusal = CheckDisplay()) return refusal;
+    std::ofstream recordFile;
+    if (!options.record.empty()) {
+        if (std::optional<std::string> failure = OpenRecord(recordFile, options)) return failure;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         return std::string("cannot start the video system: ") + SDL_GetError();
     }
@@ -53,59 +247,21 @@ std::optional<std::string> RunWindow(host::SimHost& host, Player& player,
         if (!renderer) {
             failure = std::string("cannot open a window: ") + SDL_GetError();
         } else {
-            if (!EditorThreadAttached(host)) {
-                // As a script starts: the host's machinery runs, the watcher attaches.
-                if (std::optional<ScriptError> error =
-                        player.Play({Step{0, SetState{1}}, Step{0, WaitAttached{}}})) {
-                    SDL_Log("%s", error->message.c_str());
-                }
+            std::optional<Recorder> recorder;
+            if (recordFile.is_open()) {
+                recorder.emplace(recordFile, host.input.cursorX, host.input.cursorY);
             }
-            Renderer painter(renderer.get(), options.font);
-            if (!painter.drawsText()) SDL_Log("no font at %s: the HUD has no texts", options.font);
-            InputMap input;
-            const Uint64 period = 1000 / std::max(1, options.framesPerSecond);
-            Uint64 next = SDL_GetTicks64();
-            for (bool running = true; running;) {
-                Uint64 now = SDL_GetTicks64();
-                SDL_Event event;
-                bool got = now < next ? SDL_WaitEventTimeout(&event, int(next - now))
-                                      : SDL_PollEvent(&event);
-                if (got) {
-                    if (event.type == SDL_QUIT ||
-                        (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)) {
-                        running = false;
-                    }
-                    input.OnEvent(event);
-                    continue;  // drain every pending event before the frame
-                }
-                if (SDL_GetTicks64() < next) continue;
-
-                DeviceState devices;
-                devices.keyboard = SDL_GetKeyboardState(&devices.keyboardSize);
-                devices.mouseButtons = SDL_GetMouseState(&devices.mouseX, &devices.mouseY);
-                SDL_GetWindowSize(window.get(), &devices.width, &devices.height);
-                input.Apply(devices, host.input);
-                host.RunFrame();
-                if (player.afterFrame) player.afterFrame();
-
-                bool cursorDrawn =
-                    std::any_of(host.world.drawList.begin(), host.world.drawList.end(),
-                                [](const host::DrawItem& item) {
-                                    return item.kind == host::DrawItem::Kind::Sprite;
-                                });
-                // The editor draws its own cursor; the system's would hide the cursor point.
-                SDL_ShowCursor(cursorDrawn ? SDL_DISABLE : SDL_ENABLE);
-                SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
-                SDL_RenderClear(renderer.get());
-                painter.DrawFrame(host.world, Status(host.world, host.frame()));
-                SDL_RenderPresent(renderer.get());
-
-                // After a stall, carry on from now rather than run the missed frames at once.
-                next = std::max(next + period, SDL_GetTicks64() - period);
-            }
+            OpenWindow open(window.get(), renderer.get(), host, player,
+                            recorder ? &*recorder : nullptr, options);
+            open.Run();
+            if (recorder) recorder->Finish();
+            if (!options.shot.empty()) failure = open.Save(options.shot);
         }
     }
     SDL_Quit();
+    if (recordFile.is_open() && !recordFile.good() && !failure) {
+        failure = "cannot write the record " + options.record.string();
+    }
     return failure;
 }
 

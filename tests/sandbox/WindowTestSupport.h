@@ -1,0 +1,163 @@
+#pragma once
+// What the window's tests share: a play through the real native plug-in with a session of the
+// test's own, pictures of the host drawn by the window's renderer, and measures of what a player
+// would notice in them (where a colour shows, how far it turned).
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/SimHost.h"
+#include "tests/support/TempDir.h"
+#include "tools/sandbox/Play.h"
+#include "tools/sandbox/PlayScript.h"
+#include "tools/sandbox/Sandbox.h"
+#include "tools/sandbox/window/Pictures.h"
+
+namespace window_test {
+
+// The editor switched on with its menu up, as every scene test starts.
+inline constexpr const char* kEditorOn = R"(state 1
+wait attached
+tap F12
+frame
+wait texture
+)";
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Plays `steps` on the host the session was handed; a step that fails fails the test.
+inline void PlaySteps(sandbox::Player& player, const std::string& steps) {
+    sandbox::PlayScript script = sandbox::ParsePlayScript(steps);
+    ASSERT_TRUE(script.errors.empty()) << script.errors.front().message;
+    std::optional<sandbox::ScriptError> failure = player.Play(script.steps);
+    ASSERT_FALSE(failure) << failure->message;
+}
+
+// One run of the real plug-in: `script` plays, then `session` goes on on the same host.
+struct PluginPlay {
+    TempDir dir;
+    sandbox::SandboxRun run;
+
+    sandbox::SandboxRun& Run(const std::string& script,
+                             std::function<void(host::SimHost&, sandbox::Player&)> session = {},
+                             std::vector<sandbox::FrameObserver*> observers = {}) {
+        std::filesystem::path file = dir.path / "test.play";
+        std::ofstream(file) << script;
+        sandbox::SandboxOptions options;
+        options.script = file;
+        options.outDir = dir.path / "out";
+        options.plugin = TESSAL_PLUGIN_FILE;
+        options.session = std::move(session);
+        options.observers = std::move(observers);
+        run = sandbox::RunSandbox(options);
+        EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+        return run;
+    }
+};
+
+// A picture kept after its canvas is gone.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<SDL_Color> pixels;
+
+    SDL_Color At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+inline Picture Snapshot(const sandbox::window::Canvas& canvas) {
+    Picture picture;
+    picture.width = canvas.surface()->w;
+    picture.height = canvas.surface()->h;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) picture.pixels.push_back(canvas.At(x, y));
+    }
+    return picture;
+}
+
+// A world as the window would show it after these calls, with the prop being edited marked.
+inline Picture Draw(const host::World& world, const std::vector<host::NativeCallRecord>& calls,
+                    int width, int height, bool map = false, std::vector<std::string> status = {}) {
+    sandbox::window::Canvas canvas(width, height);
+    EXPECT_TRUE(canvas.works()) << SDL_GetError();
+    sandbox::window::EditedPropTracker edited;
+    edited.Update(calls, world);
+    sandbox::window::Overlay overlay;
+    overlay.editedProp = edited.Handle(world);
+    overlay.map = map;
+    overlay.status = std::move(status);
+    canvas.Draw(world, overlay);
+    return Snapshot(canvas);
+}
+
+inline Picture Draw(const host::SimHost& host, int width, int height, bool map = false) {
+    return Draw(host.world, host.natives.calls, width, height, map);
+}
+
+// Where the pixels that pass a test lie within an area: how many, their middle, and the
+// direction of their longest extent (in degrees, screen y down, in (-90, 90]).
+struct Blob {
+    int count = 0;
+    double x = 0, y = 0;
+    double angle = 0;
+};
+
+inline Blob Find(const Picture& picture, const SDL_Rect& area,
+                 const std::function<bool(SDL_Color)>& test) {
+    Blob blob;
+    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    for (int y = std::max(0, area.y); y < std::min(picture.height, area.y + area.h); ++y) {
+        for (int x = std::max(0, area.x); x < std::min(picture.width, area.x + area.w); ++x) {
+            if (!test(picture.At(x, y))) continue;
+            ++blob.count;
+            sx += x;
+            sy += y;
+            sxx += double(x) * x;
+            syy += double(y) * y;
+            sxy += double(x) * y;
+        }
+    }
+    if (blob.count == 0) return blob;
+    blob.x = sx / blob.count;
+    blob.y = sy / blob.count;
+    double mxx = sxx / blob.count - blob.x * blob.x, myy = syy / blob.count - blob.y * blob.y;
+    double mxy = sxy / blob.count - blob.x * blob.y;
+    blob.angle = 0.5 * std::atan2(2 * mxy, mxx - myy) * 180.0 / M_PI;
+    return blob;
+}
+
+// The red of model 0 in any shade the light gives it.
+inline bool ModelZeroRed(SDL_Color c) { return c.r > 90 && c.r > 1.8 * c.g && c.r > 1.8 * c.b; }
+inline bool MarkWhite(SDL_Color c) { return c.r > 245 && c.g > 245 && c.b > 245; }
+
+// The difference of two directions in degrees, folded into [0, 180].
+inline double Turn(double from, double to) {
+    double d = std::fmod(std::fabs(to - from), 360.0);
+    return d > 180.0 ? 360.0 - d : d;
+}
+
+// The difference of two axes (directions without a sense), folded into [0, 90].
+inline double AxisTurn(double from, double to) {
+    double d = std::fmod(std::fabs(to - from), 180.0);
+    return d > 90.0 ? 180.0 - d : d;
+}
+
+// The newest placed prop in the world; null when there is none.
+inline const host::Prop* NewestPlaced(const host::World& world) {
+    const host::Prop* newest = nullptr;
+    for (const auto& [handle, prop] : world.props) {
+        if (host::IsPlacedProp(prop)) newest = &prop;
+    }
+    return newest;
+}
+
+}  // namespace window_test

@@ -1,0 +1,165 @@
+// The window on a real (virtual) display: started under Xvfb, it takes F12 and a click on SPAWN
+// from xdotool, its screenshot shows the camera's view with the new prop, the menu and the
+// cursor, and the session it recorded plays back to the same trace.
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+#include <poll.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "editor/Menu.h"
+#include "tests/sandbox/WindowProcess.h"
+#include "tests/sandbox/WindowTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace window_test;
+using std::chrono::seconds;
+
+constexpr int kWidth = 1280, kHeight = 720;  // the window's size, as it opens
+// Generous: only a hang runs into them.
+constexpr seconds kStartLimit{60};
+constexpr seconds kStepLimit{30};
+
+// A virtual display of its own, on the first free display number.
+class VirtualDisplay {
+public:
+    explicit VirtualDisplay(const fs::path& folder) {
+        int pipe[2];
+        if (::pipe(pipe) != 0) return;
+        server_ = std::make_unique<Process>(
+            std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x720x24",
+                                     "-nolisten", "tcp"},
+            Environment({}), folder / "xvfb.out", folder / "xvfb.err", 3, pipe[1]);
+        ::close(pipe[1]);
+        // Xvfb writes its display number once it accepts clients.
+        std::string number;
+        auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd ready{pipe[0], POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0) continue;
+            char c;
+            if (::read(pipe[0], &c, 1) != 1) break;
+            if (c == '\n') break;
+            number += c;
+        }
+        ::close(pipe[0]);
+        if (!number.empty()) name_ = ":" + number;
+    }
+    ~VirtualDisplay() {
+        if (server_) server_->Stop();
+    }
+    const std::string& name() const { return name_; }  // empty: it did not start
+
+private:
+    std::unique_ptr<Process> server_;
+    std::string name_;
+};
+
+class Typist {
+public:
+    Typist(const std::string& display, const fs::path& folder)
+        : environment_(Environment({}, {"DISPLAY=" + display})), folder_(folder) {}
+
+    Result Run(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "xdotool");
+        return RunToEnd(arguments, environment_, folder_, kStepLimit);
+    }
+    // The id of the window whose title matches, once one does.
+    std::string WaitForWindow(const std::string& title, seconds limit) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            Result found = Run({"search", "--name", title});
+            if (found.code == 0 && !found.out.empty())
+                return found.out.substr(0, found.out.find('\n'));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return {};
+    }
+
+private:
+    std::vector<std::string> environment_;
+    fs::path folder_;
+};
+
+TEST(WindowOnADisplay, TakesAKeyAndAClickAndItsScreenshotShowsTheViewTheMenuAndTheCursor) {
+    if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian's xvfb; CI has it)";
+    ASSERT_TRUE(Installed("xdotool")) << "xdotool is missing: scripts/install-deps installs it";
+    TempDir dir;
+    VirtualDisplay display(dir.path);
+    ASSERT_FALSE(display.name().empty()) << ReadFile(dir.path / "xvfb.err");
+
+    fs::path out = dir.path / "out", shot = dir.path / "shot.png", record = dir.path / "hand.play";
+    Process sandbox({TESSAL_SANDBOX_FILE, "--window", "-o", out.string(), "--shot", shot.string(),
+                     "--record", record.string()},
+                    Environment({"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
+                                {"DISPLAY=" + display.name(), "ASAN_OPTIONS=detect_leaks=0"}),
+                    dir.path / "sandbox.out", dir.path / "sandbox.err");
+    ASSERT_TRUE(sandbox.started());
+    Typist typist(display.name(), dir.path);
+    std::string window = typist.WaitForWindow("^Tessal sandbox: editor off", kStartLimit);
+    ASSERT_FALSE(window.empty()) << ReadFile(dir.path / "sandbox.err");
+
+    // The pointer into the window, which has the keyboard then; F12 switches the editor on.
+    typist.Run({"mousemove", "--window", window, "640", "360"});
+    typist.Run({"windowfocus", window});
+    typist.Run({"key", "F12"});
+    ASSERT_FALSE(typist.WaitForWindow("editor on, menu shown", kStepLimit).empty())
+        << ReadFile(dir.path / "sandbox.err");
+
+    // A click on the SPAWN row.
+    editor::hud::ScreenPoint spawn = editor::hud::AimAtRow(editor::kRowSpawn);
+    int x = static_cast<int>(spawn.x * kWidth), y = static_cast<int>(spawn.y * kHeight);
+    typist.Run({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+    typist.Run({"click", "1"});
+    ASSERT_FALSE(typist.WaitForWindow("editor on, menu shown, 1 prop", kStepLimit).empty())
+        << ReadFile(dir.path / "sandbox.err");
+
+    typist.Run({"key", "Escape"});
+    std::optional<int> code = sandbox.WaitFor(kStepLimit);
+    ASSERT_TRUE(code) << "the window did not close";
+    EXPECT_EQ(*code, 0) << ReadFile(dir.path / "sandbox.err");
+
+    // The screenshot: the window's own last frame.
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> loaded(IMG_Load(shot.c_str()),
+                                                                    SDL_FreeSurface);
+    ASSERT_TRUE(loaded) << IMG_GetError();
+    ASSERT_EQ(loaded->w, kWidth);
+    ASSERT_EQ(loaded->h, kHeight);
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> rgba(
+        SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ABGR8888, 0), SDL_FreeSurface);
+    Picture picture;
+    picture.width = kWidth;
+    picture.height = kHeight;
+    for (int py = 0; py < kHeight; ++py) {
+        auto* row = reinterpret_cast<const Uint8*>(rgba->pixels) + py * rgba->pitch;
+        for (int px = 0; px < kWidth; ++px) {
+            picture.pixels.push_back({row[4 * px], row[4 * px + 1], row[4 * px + 2], 255});
+        }
+    }
+    // The camera's view: the new prop in the middle of the screen, where the camera looks.
+    Blob prop = Find(picture, {kWidth / 4, kHeight / 8, kWidth / 2, kHeight * 3 / 4}, ModelZeroRed);
+    EXPECT_GT(prop.count, 2000) << "no prop in the camera's view";
+    // The menu: SNAP is on from the start, its row tinted by its highlight left of its label.
+    SDL_Color snap =
+        picture.At(static_cast<int>(0.91f * kWidth),
+                   static_cast<int>(editor::hud::RowCentreY(editor::kRowSnap) * kHeight));
+    EXPECT_GT(snap.r, snap.g + 10);
+    EXPECT_GT(snap.b, snap.g + 10);
+    // The cursor: its tip where the cursor point is, on the SPAWN row.
+    int tipX = static_cast<int>((spawn.x + editor::hud::kCursorShiftX) * kWidth);
+    int tipY = static_cast<int>((spawn.y + editor::hud::kCursorShiftY) * kHeight);
+    Blob cursor = Find(picture, {tipX, tipY, 12, 18}, MarkWhite);
+    EXPECT_GT(cursor.count, 20) << "no cursor at its point";
+
+    // The session written down plays back to the same trace.
+    PluginPlay replay;
+    sandbox::SandboxRun& played = replay.Run(ReadFile(record));
+    EXPECT_EQ(ReadFile(played.trace), ReadFile(out / "trace.jsonl")) << ReadFile(record);
+}
+
+}  // namespace

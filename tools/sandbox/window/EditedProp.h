@@ -1,0 +1,32 @@
+#pragma once
+// Which prop the editor is editing, as far as the host can tell. The editor's `selected` lives
+// in the plug-in, out of the window's reach, so it is followed through the natives that name
+// it: the editor makes every prop it creates with the placed-prop flag (spawn, clone, load) the
+// one it edits, and it moves (SET_OBJECT_COORDINATES) or turns (SET_OBJECT_QUATERNION) only the
+// placed prop it edits. So the prop edited is the newest placed prop created, moved or turned
+// that still exists. DELETE removes the edited prop and the editor goes back to the row below,
+// whose prop is the one that held the mark before it: the mark falls back the same way.
+// CLEAR keeps the editor's `selected`, and the mark stays.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "host/NativeRegistry.h"
+#include "host/World.h"
+
+namespace sandbox::window {
+
+class EditedPropTracker {
+public:
+    // Reads the calls made since the last update (all of them when the record was cleared).
+    void Update(const std::vector<host::NativeCallRecord>& calls, const host::World& world);
+    // The prop being edited; 0 when none is known.
+    int32_t Handle(const host::World& world) const;
+
+private:
+    void Mark(int32_t handle);
+    size_t seen_ = 0;
+    std::vector<int32_t> marks_;  // oldest first, each handle once
+};
+
+}  // namespace sandbox::window

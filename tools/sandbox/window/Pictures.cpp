@@ -1,0 +1,108 @@
+#include "tools/sandbox/window/Pictures.h"
+
+#include <SDL_image.h>
+
+#include <cstdio>
+
+#include "tools/sandbox/window/Status.h"
+
+namespace fs = std::filesystem;
+
+namespace sandbox::window {
+
+Canvas::Canvas(int width, int height, const char* font) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+    if (renderer_) painter_ = std::make_unique<Renderer>(renderer_, font);
+}
+
+Canvas::~Canvas() {
+    painter_.reset();  // its textures belong to the renderer
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+void Canvas::Draw(const host::World& world, const Overlay& overlay) {
+    painter_->DrawFrame(world, overlay);  // every pixel, the ground first
+    SDL_RenderPresent(renderer_);
+}
+
+SDL_Color Canvas::At(int x, int y) const {
+    SDL_Color colour{0, 0, 0, 0};
+    if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return colour;
+    auto* row = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch;
+    Uint32 pixel = reinterpret_cast<const Uint32*>(row)[x];
+    SDL_GetRGBA(pixel, surface_->format, &colour.r, &colour.g, &colour.b, &colour.a);
+    return colour;
+}
+
+std::optional<std::string> SavePng(SDL_Surface* surface, const fs::path& file) {
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0);
+    if (!rgb) return "cannot convert the picture for " + file.string() + ": " + SDL_GetError();
+    int failed = IMG_SavePNG(rgb, file.c_str());
+    SDL_FreeSurface(rgb);
+    if (failed != 0) return "cannot write " + file.string() + ": " + IMG_GetError();
+    return std::nullopt;
+}
+
+Pictures::Pictures(PictureOptions options) : options_(std::move(options)) {
+    if (options_.every < 1) options_.every = 1;
+    // A play runs in its output folder; the files are named from where the pictures were asked.
+    if (!options_.shot.empty()) options_.shot = fs::absolute(options_.shot);
+    if (!options_.framesDir.empty()) options_.framesDir = fs::absolute(options_.framesDir);
+}
+
+std::string Pictures::FrameFileName(uint64_t frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(frame));
+    return name;
+}
+
+void Pictures::AfterFrame(const host::SimHost& host) {
+    edited_.Update(host.natives.calls, host.world);
+    if (options_.framesDir.empty() || framesFailed_) return;
+    if (host.frame() % static_cast<uint64_t>(options_.every) != 0) return;
+    if (!framesDirMade_) {
+        std::error_code error;
+        fs::create_directories(options_.framesDir, error);
+        if (error) {
+            errors.push_back("cannot create " + options_.framesDir.string() + ": " +
+                             error.message());
+            framesFailed_ = true;
+            return;
+        }
+        framesDirMade_ = true;
+    }
+    size_t failures = errors.size();
+    Take(host, options_.framesDir / FrameFileName(host.frame()));
+    framesFailed_ = errors.size() > failures;  // one message, not one a frame
+}
+
+void Pictures::AfterPlay(const host::SimHost& host) {
+    edited_.Update(host.natives.calls, host.world);
+    if (options_.shot.empty()) return;
+    std::error_code error;
+    fs::create_directories(options_.shot.parent_path(), error);  // SavePng says if it failed
+    size_t pictures = written.size();
+    Take(host, options_.shot);
+    shotWritten_ = written.size() > pictures;
+}
+
+void Pictures::Take(const host::SimHost& host, const fs::path& file) {
+    if (!canvas_) canvas_ = std::make_unique<Canvas>(options_.width, options_.height);
+    if (!canvas_->works()) {
+        errors.push_back("cannot draw a picture: " + std::string(SDL_GetError()));
+        return;
+    }
+    Overlay overlay;
+    overlay.editedProp = edited_.Handle(host.world);
+    overlay.status = {PlayStatus(host.world, host.frame(), overlay.editedProp)};
+    canvas_->Draw(host.world, overlay);
+    if (std::optional<std::string> failure = SavePng(canvas_->surface(), file)) {
+        errors.push_back(*failure);
+        return;
+    }
+    written.push_back(file);
+}
+
+}  // namespace sandbox::window

@@ -1,0 +1,36 @@
+#include "tools/sandbox/window/Session.h"
+
+namespace sandbox::window {
+
+bool EditorThreadAttached(host::SimHost& host) {
+    for (int slot = 0; slot < host.SlotCount(); ++slot) {
+        if (host.SlotThread(slot) != &host.OwnThread(slot)) return true;
+    }
+    return false;
+}
+
+std::optional<std::string> HandSession::Start() {
+    if (EditorThreadAttached(host_)) return std::nullopt;
+    return Play({SetState{1}, WaitAttached{}});
+}
+
+void HandSession::Frame(const DeviceState& devices) {
+    std::vector<Action> steps = input_.Take(devices, host_.input);
+    steps.push_back(Frames{1});
+    Play(std::move(steps));  // input and frames always finish
+}
+
+std::optional<std::string> HandSession::Play(std::vector<Action> actions) {
+    std::vector<Step> steps;
+    for (Action& action : actions) steps.push_back({0, std::move(action)});
+    std::optional<ScriptError> failure = player_.Play(steps);
+    if (recorder_) {
+        std::vector<Action> played;
+        for (const Step& step : steps) played.push_back(step.action);
+        recorder_->Played(played);
+    }
+    if (failure) return failure->message;
+    return std::nullopt;
+}
+
+}  // namespace sandbox::window

@@ -1,0 +1,18 @@
+#pragma once
+// The sandbox's own lines under a frame: where the play stands, and in the window what the keys
+// and the wheel do right now.
+#include <cstdint>
+#include <string>
+
+#include "host/Input.h"
+#include "host/World.h"
+
+namespace sandbox::window {
+
+// "frame 42 | editor on | 3 props | editing prop 7 (model 2)".
+std::string PlayStatus(const host::World& world, uint64_t frame, int32_t editedProp);
+
+// The controls, and what the wheel does with the buttons as they are now.
+std::string ControlsStatus(const host::Input& input, bool mapShown);
+
+}  // namespace sandbox::window

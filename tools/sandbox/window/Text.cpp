@@ -1,0 +1,80 @@
+#include "tools/sandbox/window/Text.h"
+
+#include <algorithm>
+
+namespace sandbox::window {
+
+namespace {
+
+// Texts that change every frame (a frame counter) would pile up; past this the cache starts
+// again.
+constexpr size_t kMaxInks = 512;
+constexpr SDL_Color kShadow = {0, 0, 0, 255};
+
+}  // namespace
+
+TextPainter::TextPainter(SDL_Renderer* renderer, const char* fontFile) : renderer_(renderer) {
+    if (!fontFile || TTF_Init() != 0) return;
+    ttfStarted_ = true;
+    fontFile_ = fontFile;
+    if (!FontOfHeight(16)) fontFile_.clear();
+}
+
+TextPainter::~TextPainter() {
+    for (auto& [key, ink] : inks_) SDL_DestroyTexture(ink.texture);
+    for (auto& [height, font] : fonts_) TTF_CloseFont(font);
+    if (ttfStarted_) TTF_Quit();
+}
+
+TTF_Font* TextPainter::FontOfHeight(int height) {
+    if (fontFile_.empty()) return nullptr;
+    height = std::max(height, 4);
+    auto found = fonts_.find(height);
+    if (found != fonts_.end()) return found->second;
+    TTF_Font* font = TTF_OpenFont(fontFile_.c_str(), height);
+    if (font) fonts_[height] = font;
+    return font;
+}
+
+const TextPainter::Ink* TextPainter::InkOf(const std::string& text, int height) {
+    auto key = std::make_pair(height, text);
+    auto found = inks_.find(key);
+    if (found != inks_.end()) return &found->second;
+    TTF_Font* font = text.empty() ? nullptr : FontOfHeight(height);
+    if (!font) return nullptr;
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), {255, 255, 255, 255});
+    if (!surface) return nullptr;
+    Ink ink{SDL_CreateTextureFromSurface(renderer_, surface), surface->w, surface->h};
+    SDL_FreeSurface(surface);
+    if (!ink.texture) return nullptr;
+    SDL_SetTextureBlendMode(ink.texture, SDL_BLENDMODE_BLEND);
+    if (inks_.size() >= kMaxInks) {
+        for (auto& [old, kept] : inks_) SDL_DestroyTexture(kept.texture);
+        inks_.clear();
+    }
+    return &inks_.emplace(std::move(key), ink).first->second;
+}
+
+void TextPainter::Draw(const std::string& text, float x, float y, const Style& style) {
+    const Ink* ink = InkOf(text, style.height);
+    if (!ink) return;
+    float width = ink->width * style.stretch;
+    SDL_FRect where{style.centred ? x - width / 2 : x, y, width, static_cast<float>(ink->height)};
+    if (style.shadow) {
+        float offset = std::max(1.0f, style.height / 14.0f);
+        SDL_FRect behind{where.x + offset, where.y + offset, where.w, where.h};
+        SDL_SetTextureColorMod(ink->texture, kShadow.r, kShadow.g, kShadow.b);
+        SDL_SetTextureAlphaMod(ink->texture, style.colour.a);
+        SDL_RenderCopyF(renderer_, ink->texture, nullptr, &behind);
+    }
+    SDL_SetTextureColorMod(ink->texture, style.colour.r, style.colour.g, style.colour.b);
+    SDL_SetTextureAlphaMod(ink->texture, style.colour.a);
+    SDL_RenderCopyF(renderer_, ink->texture, nullptr, &where);
+}
+
+int TextPainter::Width(const std::string& text, int height) {
+    const Ink* ink = InkOf(text, height);
+    return ink ? ink->width : 0;
+}
+
+}  // namespace sandbox::window

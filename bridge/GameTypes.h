@@ -51,10 +51,11 @@ protected:
 };
 
 // What slot 0 does for a thread class whose C++ destructor is not virtual: destroy the object as
-// `Thread`, and free it when bit 0 of `flags` asks for it.
+// `Thread`, and free it when bit 0 of `flags` asks for it. The call names `Thread`'s destructor
+// itself: the destructors are not virtual, and the class may be an abstract base.
 template <typename Thread>
 void* DestroyAs(Thread* thread, uint32_t flags) {
-    thread->~Thread();
+    thread->Thread::~Thread();
     if (flags & 1) ::operator delete(thread);
     return thread;
 }

@@ -39,7 +39,11 @@ SimHost::SimHost(const HostOptions& options, CellPlacer placer) : world(input), 
     }
     Cell<int32_t>(host101::kNextThreadId) = options.nextThreadId;
     Cell<int32_t>(host101::kThreadCount) = options.threadCount;
-    FillTable(options.slotCount, options.occupiedSlots);
+    std::vector<bool> running(options.slotCount, false);
+    for (int slot = 0; slot < options.slotCount && slot < options.occupiedSlots; ++slot) {
+        running[slot] = true;
+    }
+    FillTable(running);
     world.RegisterNatives(natives);
     g_current.store(this);
 }
@@ -51,29 +55,27 @@ SimHost::~SimHost() {
 
 SimHost* SimHost::Current() { return g_current.load(); }
 
-void SimHost::FillTable(int slotCount, int occupied) {
+void SimHost::FillTable(const std::vector<bool>& running) {
     ownThreads_.clear();
     slots_.clear();
-    for (int slot = 0; slot < slotCount; ++slot) {
+    for (size_t slot = 0; slot < running.size(); ++slot) {
         auto thread = std::make_unique<HostThread>();
-        if (slot < occupied) {
-            thread->threadId = slot + 1;
+        if (running[slot]) {
+            thread->threadId = static_cast<int32_t>(slot) + 1;
             thread->state = GameTypes::kStateRunning;
         }
         slots_.push_back(thread.get());
         ownThreads_.push_back(std::move(thread));
     }
     StoreShared(ThreadTable().array, slots_.data());
-    StoreShared(ThreadTable().count, static_cast<uint16_t>(slotCount));
+    StoreShared(ThreadTable().count, static_cast<uint16_t>(running.size()));
 }
 
 void SimHost::RebuildThreadTable() {
-    std::vector<std::unique_ptr<HostThread>> old = std::move(ownThreads_);
-    int occupied = 0;
-    while (occupied < static_cast<int>(old.size()) && old[occupied]->threadId != 0) ++occupied;
-    FillTable(static_cast<int>(old.size()), occupied);
-    // The old objects stay alive: a plug-in thread may still name one as displaced.
-    for (auto& thread : old) ownThreads_.push_back(std::move(thread));
+    std::vector<bool> running;
+    for (const auto& thread : ownThreads_) running.push_back(thread->threadId != 0);
+    for (auto& thread : ownThreads_) retiredThreads_.push_back(std::move(thread));
+    FillTable(running);
 }
 
 void SimHost::SetState(int32_t state) { StoreShared(Cell<int32_t>(host101::kState), state); }

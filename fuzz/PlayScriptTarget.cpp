@@ -1,0 +1,175 @@
+// Any text through the play-script parser. It gives either steps and no errors, or errors and
+// no steps; every step and error carries the number of a line of the text, in ascending order,
+// and each line is judged by itself alone, whatever stands around it; every step holds values
+// the player can play (a key code, a menu row, a frame count in range, finite cursor numbers);
+// and the steps, written back as text in the format's own words, parse again to the same steps.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/Menu.h"
+#include "fuzz/Check.h"
+#include "tools/sandbox/PlayScript.h"
+
+namespace {
+
+using fuzz::Require;
+using namespace sandbox;
+
+template <typename... Visitors>
+struct Overloaded : Visitors... {
+    using Visitors::operator()...;
+};
+template <typename... Visitors>
+Overloaded(Visitors...) -> Overloaded<Visitors...>;
+
+// The text's lines as the format counts them: split at '\n', a last line without one counts.
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    do {
+        size_t end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    } while (!text.empty());
+    return lines;
+}
+
+std::string Number(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", value);  // enough digits to give the float back
+    return text;
+}
+
+// The step in the format's own words.
+std::string Written(const Action& action) {
+    auto key = [](const char* verb, const KeyStep& step) {
+        return std::string(verb) + " " + KeyName(step.virtualKey);
+    };
+    return std::visit(
+        Overloaded{
+            [](const SetState& step) { return "state " + std::to_string(step.value); },
+            [](const WaitAttached&) { return std::string("wait attached"); },
+            [](const WaitTexture&) { return std::string("wait texture"); },
+            [&](const KeyStep& step) {
+                switch (step.action) {
+                    case KeyStep::Action::Down: return key("down", step);
+                    case KeyStep::Action::Up: return key("up", step);
+                    case KeyStep::Action::Tap: break;
+                }
+                return key("tap", step);
+            },
+            [](const Cursor& step) { return "cursor " + Number(step.x) + " " + Number(step.y); },
+            [](const Mouse& step) {
+                return "mouse " + std::to_string(step.dx) + " " + std::to_string(step.dy);
+            },
+            [](const Wheel& step) { return "wheel " + std::to_string(step.amount); },
+            [](const Frames& step) { return "frames " + std::to_string(step.count); },
+            [](const Drag& step) {
+                return "drag " + std::to_string(step.dx) + " " + std::to_string(step.dy) + " " +
+                       std::to_string(step.frames);
+            },
+            [](const Click& step) { return "click " + std::string(editor::kMenuLabels[step.row]); },
+            [](const Lack& step) { return "lack " + step.native; },
+            [](const Ranked& step) { return std::string(step.on ? "ranked on" : "ranked off"); },
+        },
+        action);
+}
+
+void CheckPlayable(const Step& step) {
+    std::visit(Overloaded{
+                   [&](const KeyStep& key) {
+                       Require(key.virtualKey >= 0x01 && key.virtualKey <= 0xFE,
+                               "line %d: key code %d", step.line, key.virtualKey);
+                   },
+                   [&](const Cursor& cursor) {
+                       Require(std::isfinite(cursor.x) && std::isfinite(cursor.y),
+                               "line %d: a cursor position that is no finite number", step.line);
+                   },
+                   [&](const Frames& frames) {
+                       Require(frames.count >= 1 && frames.count <= 1000000, "line %d: %d frames",
+                               step.line, frames.count);
+                   },
+                   [&](const Drag& drag) {
+                       Require(drag.frames >= 1 && drag.frames <= 1000000,
+                               "line %d: a drag of %d frames", step.line, drag.frames);
+                   },
+                   [&](const Click& click) {
+                       Require(click.row >= 0 && click.row < editor::kMenuRowCount,
+                               "line %d: row %d", step.line, click.row);
+                   },
+                   [&](const Lack& lack) {
+                       Require(!lack.native.empty(), "line %d: lacks a native without a name",
+                               step.line);
+                   },
+                   [](const auto&) {},
+               },
+               step.action);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    PlayScript script = ParsePlayScript(text);
+    std::vector<std::string_view> lines = Lines(text);
+    int lineCount = static_cast<int>(lines.size());
+
+    Require(script.steps.empty() || script.errors.empty(), "%zu steps beside %zu errors",
+            script.steps.size(), script.errors.size());
+    int previous = 0;
+    for (const ScriptError& error : script.errors) {
+        Require(error.line > previous && error.line <= lineCount,
+                "an error on line %d after line %d, in a text of %d lines", error.line, previous,
+                lineCount);
+        Require(!error.message.empty(), "line %d: an error without a message", error.line);
+        previous = error.line;
+    }
+    previous = 0;
+    for (const Step& step : script.steps) {
+        Require(step.line > previous && step.line <= lineCount,
+                "a step on line %d after line %d, in a text of %d lines", step.line, previous,
+                lineCount);
+        CheckPlayable(step);
+        previous = step.line;
+    }
+
+    // Each line alone gives what it gave among the others.
+    size_t nextStep = 0, nextError = 0;
+    for (int line = 1; line <= lineCount; ++line) {
+        PlayScript alone = ParsePlayScript(lines[line - 1]);
+        Require(alone.steps.size() + alone.errors.size() <= 1, "line %d alone gives %zu results",
+                line, alone.steps.size() + alone.errors.size());
+        if (!alone.errors.empty()) {
+            Require(nextError < script.errors.size() && script.errors[nextError].line == line &&
+                        script.errors[nextError].message == alone.errors[0].message,
+                    "line %d alone is wrong ('%s'), but not so in its text", line,
+                    alone.errors[0].message.c_str());
+            ++nextError;
+        } else if (!alone.steps.empty() && script.errors.empty()) {
+            Require(nextStep < script.steps.size() && script.steps[nextStep].line == line &&
+                        script.steps[nextStep].action == alone.steps[0].action,
+                    "line %d alone is another step than in its text", line);
+            ++nextStep;
+        }
+    }
+    Require(nextError == script.errors.size() && nextStep == script.steps.size(),
+            "the text gives results that none of its lines gives alone");
+
+    // Written back and read again, the steps stay the same.
+    std::string written;
+    for (const Step& step : script.steps) written += Written(step.action) + "\n";
+    PlayScript again = ParsePlayScript(written);
+    Require(again.errors.empty(), "a step written back reads as an error: '%s'",
+            again.errors.empty() ? "" : again.errors[0].message.c_str());
+    Require(again.steps.size() == script.steps.size(), "%zu steps written back read as %zu",
+            script.steps.size(), again.steps.size());
+    for (size_t i = 0; i < again.steps.size(); ++i) {
+        Require(again.steps[i].action == script.steps[i].action,
+                "the step of line %d, written back as '%s', reads otherwise", script.steps[i].line,
+                Written(script.steps[i].action).c_str());
+    }
+    return 0;
+}

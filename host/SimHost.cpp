@@ -56,25 +56,31 @@ SimHost::~SimHost() {
 SimHost* SimHost::Current() { return g_current.load(); }
 
 void SimHost::FillTable(const std::vector<bool>& running) {
-    ownThreads_.clear();
-    slots_.clear();
-    for (size_t slot = 0; slot < running.size(); ++slot) {
-        auto thread = std::make_unique<HostThread>();
-        if (running[slot]) {
-            thread->threadId = static_cast<int32_t>(slot) + 1;
-            thread->state = GameTypes::kStateRunning;
+    std::vector<std::unique_ptr<HostThread>> fresh;
+    for (bool runs : running) {
+        fresh.push_back(std::make_unique<HostThread>());
+        if (runs) {
+            fresh.back()->threadId = static_cast<int32_t>(fresh.size());
+            fresh.back()->state = GameTypes::kStateRunning;
         }
-        slots_.push_back(thread.get());
-        ownThreads_.push_back(std::move(thread));
     }
-    StoreShared(ThreadTable().array, slots_.data());
-    StoreShared(ThreadTable().count, static_cast<uint16_t>(running.size()));
+    // The table's record changes only with its size, so a rebuild writes nothing but the slots,
+    // each with one store, as the plug-in's own writes into them are.
+    if (slots_.size() != fresh.size()) {
+        slots_.assign(fresh.size(), nullptr);
+        StoreShared(ThreadTable().array, slots_.data());
+        StoreShared(ThreadTable().count, static_cast<uint16_t>(fresh.size()));
+    }
+    for (size_t slot = 0; slot < fresh.size(); ++slot) {
+        StoreShared(slots_[slot], static_cast<GameTypes::scrThread*>(fresh[slot].get()));
+    }
+    for (auto& thread : ownThreads_) retiredThreads_.push_back(std::move(thread));
+    ownThreads_ = std::move(fresh);
 }
 
 void SimHost::RebuildThreadTable() {
     std::vector<bool> running;
     for (const auto& thread : ownThreads_) running.push_back(thread->threadId != 0);
-    for (auto& thread : ownThreads_) retiredThreads_.push_back(std::move(thread));
     FillTable(running);
 }
 

@@ -94,7 +94,8 @@ public:
     World world;
 
 private:
-    // Puts a fresh object of the host's own into every slot, running where `running` says.
+    // Puts a fresh object of the host's own into every slot, running where `running` says; the
+    // objects it replaces stay alive.
     void FillTable(const std::vector<bool>& running);
 
     HostOptions options_;

@@ -142,6 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PlayScript alone = ParsePlayScript(lines[line - 1]);
         Require(alone.steps.size() + alone.errors.size() <= 1, "line %d alone gives %zu results",
                 line, alone.steps.size() + alone.errors.size());
+        for (const Step& step : alone.steps) CheckPlayable(step);
         if (!alone.errors.empty()) {
             Require(nextError < script.errors.size() && script.errors[nextError].line == line &&
                         script.errors[nextError].message == alone.errors[0].message,

@@ -22,10 +22,11 @@ class scrThread;
 // word; GCC would give it two and shift every later slot. So classes laid out for the host
 // declare that slot as an ordinary virtual member and keep their C++ destructor non-virtual;
 // this is what the member does: destroy the object as `Object`, and free it when bit 0 of
-// `flags` asks for it.
+// `flags` asks for it. The call names `Object`'s own destructor: the destructors are not
+// virtual, and the class may be an abstract base.
 template <typename Object>
 void* DestroyAs(Object* object, uint32_t flags) {
-    object->~Object();
+    object->Object::~Object();
     if (flags & 1) ::operator delete(object);
     return object;
 }

@@ -83,11 +83,11 @@ void LibraryLoad(ThreadRegistry& registry, NativeThread& editorThread) {
 
 void LibraryShutdown(ThreadRegistry& registry, bool processExiting) {
     g_stop.store(true);
-    // At process exit the watcher is already gone, wherever it was; otherwise it is stopped
-    // first and then kept from writing into the host by the gate, even if its pass stalled
-    // past the wait, so the slots are given back with no pass under way.
-    if (g_watcher && !processExiting) {
-        StopWatcher();
+    // The watcher is stopped first and then kept from writing into the host by the gate, even
+    // if its pass stalled past the wait, so the slots are given back with no pass under way. At
+    // process exit it is already gone, wherever it was (inside the gate, perhaps).
+    if (!processExiting) {
+        if (g_watcher) StopWatcher();
         g_passGate.Close();
     }
 

@@ -39,7 +39,11 @@ SimHost::SimHost(const HostOptions& options, CellPlacer placer) : world(input), 
     }
     Cell<int32_t>(host101::kNextThreadId) = options.nextThreadId;
     Cell<int32_t>(host101::kThreadCount) = options.threadCount;
-    FillTable(options.slotCount, options.occupiedSlots);
+    std::vector<bool> running(options.slotCount, false);
+    for (int slot = 0; slot < options.slotCount && slot < options.occupiedSlots; ++slot) {
+        running[slot] = true;
+    }
+    FillTable(running);
     world.RegisterNatives(natives);
     g_current.store(this);
 }
@@ -51,29 +55,33 @@ SimHost::~SimHost() {
 
 SimHost* SimHost::Current() { return g_current.load(); }
 
-void SimHost::FillTable(int slotCount, int occupied) {
-    ownThreads_.clear();
-    slots_.clear();
-    for (int slot = 0; slot < slotCount; ++slot) {
-        auto thread = std::make_unique<HostThread>();
-        if (slot < occupied) {
-            thread->threadId = slot + 1;
-            thread->state = GameTypes::kStateRunning;
+void SimHost::FillTable(const std::vector<bool>& running) {
+    std::vector<std::unique_ptr<HostThread>> fresh;
+    for (bool runs : running) {
+        fresh.push_back(std::make_unique<HostThread>());
+        if (runs) {
+            fresh.back()->threadId = static_cast<int32_t>(fresh.size());
+            fresh.back()->state = GameTypes::kStateRunning;
         }
-        slots_.push_back(thread.get());
-        ownThreads_.push_back(std::move(thread));
     }
-    StoreShared(ThreadTable().array, slots_.data());
-    StoreShared(ThreadTable().count, static_cast<uint16_t>(slotCount));
+    // The table's record changes only with its size, so a rebuild writes nothing but the slots,
+    // each with one store, as the plug-in's own writes into them are.
+    if (slots_.size() != fresh.size()) {
+        slots_.assign(fresh.size(), nullptr);
+        StoreShared(ThreadTable().array, slots_.data());
+        StoreShared(ThreadTable().count, static_cast<uint16_t>(fresh.size()));
+    }
+    for (size_t slot = 0; slot < fresh.size(); ++slot) {
+        StoreShared(slots_[slot], static_cast<GameTypes::scrThread*>(fresh[slot].get()));
+    }
+    for (auto& thread : ownThreads_) retiredThreads_.push_back(std::move(thread));
+    ownThreads_ = std::move(fresh);
 }
 
 void SimHost::RebuildThreadTable() {
-    std::vector<std::unique_ptr<HostThread>> old = std::move(ownThreads_);
-    int occupied = 0;
-    while (occupied < static_cast<int>(old.size()) && old[occupied]->threadId != 0) ++occupied;
-    FillTable(static_cast<int>(old.size()), occupied);
-    // The old objects stay alive: a plug-in thread may still name one as displaced.
-    for (auto& thread : old) ownThreads_.push_back(std::move(thread));
+    std::vector<bool> running;
+    for (const auto& thread : ownThreads_) running.push_back(thread->threadId != 0);
+    FillTable(running);
 }
 
 void SimHost::SetState(int32_t state) { StoreShared(Cell<int32_t>(host101::kState), state); }

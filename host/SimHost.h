@@ -55,11 +55,13 @@ public:
     void SetState(int32_t state);
     int32_t State() const;
     GameTypes::scrThread* SlotThread(int slot) const;
+    // The host's own thread object for the slot in its current table.
     HostThread& OwnThread(int slot) { return *ownThreads_[slot]; }
     int SlotCount() const { return static_cast<int>(slots_.size()); }
     // The host kills whatever thread runs in the slot, through its class pointer.
     void KillSlot(int slot);
-    // The host rebuilds its table with fresh thread objects of its own.
+    // The host rebuilds its table: as many slots as before, each with a fresh thread object of
+    // its own, running where its own thread ran before. The earlier objects stay alive.
     void RebuildThreadTable();
     // How often the plug-in has reached the host cell or routine at this fixed address through
     // the native build's host port (the 32-bit image is reached directly and counts nothing).
@@ -92,7 +94,9 @@ public:
     World world;
 
 private:
-    void FillTable(int slotCount, int occupied);
+    // Puts a fresh object of the host's own into every slot, running where `running` says; the
+    // objects it replaces stay alive.
+    void FillTable(const std::vector<bool>& running);
 
     HostOptions options_;
     // Room for every fixed cell (wide enough for the native thread table's record), by its
@@ -102,7 +106,9 @@ private:
     };
     std::array<CellBytes, host101::kAll.size()> ownCells_{};
     std::array<void*, host101::kAll.size()> cells_{};
-    std::vector<std::unique_ptr<HostThread>> ownThreads_;
+    std::vector<std::unique_ptr<HostThread>> ownThreads_;  // the current table's, by slot
+    // Objects of earlier tables: a plug-in thread may still name one as displaced.
+    std::vector<std::unique_ptr<HostThread>> retiredThreads_;
     std::vector<GameTypes::scrThread*> slots_;
     std::array<std::atomic<uint64_t>, host101::kAll.size()> accesses_{};
     mutable std::mutex debugMutex_;

@@ -133,7 +133,7 @@ private:
         if (open_.empty()) {
             root_ = std::move(value);
         } else if (JsonValue& parent = open_.back().value; parent.kind == JsonValue::Kind::Object) {
-            parent.members.emplace_back(std::move(open_.back().key), std::move(value));
+            parent.members.push_back({std::move(open_.back().key), std::move(value)});
         } else {
             parent.items.push_back(std::move(value));
         }

@@ -17,6 +17,8 @@ struct JsonProblem {
     std::string message;
 };
 
+struct JsonMember;
+
 struct JsonValue {
     enum class Kind { Null, Boolean, Integer, Decimal, String, Object, Array };
 
@@ -25,11 +27,16 @@ struct JsonValue {
     bool boolean = false;
     // An Integer's text, a Decimal's text (with a fraction or an exponent), a String's content.
     std::string text;
-    std::vector<std::pair<std::string, JsonValue>> members;  // an Object's, in order
-    std::vector<JsonValue> items;                            // an Array's
+    std::vector<JsonMember> members;  // an Object's, in order
+    std::vector<JsonValue> items;     // an Array's
 
     // The member named `key`, or null.
     const JsonValue* Member(std::string_view key) const;
+};
+
+struct JsonMember {
+    std::string name;
+    JsonValue value;
 };
 
 // A document deeper than this is refused: no layout needs it, and the tree is freed by recursion.

@@ -12,6 +12,7 @@
 #include "tools/sandbox/Outputs.h"
 #include "tools/sandbox/PlayScript.h"
 #include "tools/sandbox/ScriptWords.h"
+#include "tools/sandbox/Visit.h"
 
 namespace sandbox {
 
@@ -417,6 +418,56 @@ struct Checker {
 std::optional<Expectation> ParseExpectation(const std::vector<std::string_view>& words,
                                             std::string& error) {
     return ExpectParser(words, error).Parse();
+}
+
+std::string FormatExpectation(const Expectation& expectation) {
+    auto numbers = [](const auto& values) {
+        std::string text;
+        for (float value : values) text += " " + Decimal(value);
+        return text;
+    };
+    auto onOff = [](bool on) { return std::string(on ? "on" : "off"); };
+    return std::visit(
+        Overloaded{
+            [&](const expect::Editor& e) { return "editor " + onOff(e.on); },
+            [](const expect::Props& e) { return "props " + std::to_string(e.count); },
+            [&](const expect::Prop& e) {
+                std::string text = "prop " + std::to_string(e.handle) + " model " +
+                                   std::to_string(e.model) + " at" + numbers(e.position);
+                return e.rotation ? text + " rotation" + numbers(*e.rotation) : text;
+            },
+            [](const expect::Counter& e) { return "counter " + std::to_string(e.value); },
+            [&](const expect::Toggle& e) {
+                return "menu " + std::string(editor::kMenuLabels[e.row]) + " " + onOff(e.on);
+            },
+            [](const expect::Mode& e) { return "mode " + e.label; },
+            [](const expect::Model& e) { return "model " + std::to_string(e.index); },
+            [&](const expect::Anchor& e) { return "anchor" + numbers(e.position); },
+            [&](const expect::Offset& e) { return "offset" + numbers(e.offset); },
+            [](const expect::Save& e) {
+                switch (e.kind) {
+                    case expect::Save::Kind::None: return std::string("save none");
+                    case expect::Save::Kind::Folder: return std::string("save folder");
+                    case expect::Save::Kind::Bytes: break;
+                }
+                return "save bytes " + std::to_string(e.bytes);
+            },
+            [&](const expect::Record& e) {
+                return "record " + std::to_string(e.index) + " model " + std::to_string(e.model) +
+                       " room " + std::to_string(e.room) + " at" + numbers(e.position) +
+                       " rotation" + numbers(e.rotation);
+            },
+            [](const expect::Log& e) { return "log " + std::to_string(e.count) + " " + e.line; },
+            [](const expect::Thread& e) {
+                switch (e.state) {
+                    case expect::Thread::State::Running: return std::string("thread running");
+                    case expect::Thread::State::Killed: return std::string("thread killed");
+                    case expect::Thread::State::Absent: break;
+                }
+                return std::string("thread absent");
+            },
+        },
+        expectation);
 }
 
 std::optional<std::string> CheckExpectation(const Expectation& expectation,

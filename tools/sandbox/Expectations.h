@@ -110,6 +110,9 @@ using Expectation =
 std::optional<Expectation> ParseExpectation(const std::vector<std::string_view>& words,
                                             std::string& error);
 
+// The words after "expect" that read back as this expectation.
+std::string FormatExpectation(const Expectation& expectation);
+
 // Where an expectation looks.
 struct ExpectationSite {
     host::SimHost& host;

@@ -8,6 +8,7 @@
 #include "editor/KeyCodes.h"
 #include "editor/Menu.h"
 #include "editor/SaveFormat.h"
+#include "tools/sandbox/Visit.h"
 
 namespace sandbox {
 
@@ -15,11 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Failure = std::optional<std::string>;
-
-template <typename... Visitors>
-struct Overloaded : Visitors... {
-    using Visitors::operator()...;
-};
 
 bool AppendBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::app);

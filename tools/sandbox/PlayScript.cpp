@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "tools/sandbox/ScriptWords.h"
+#include "tools/sandbox/Visit.h"
 
 namespace sandbox {
 
@@ -53,20 +54,6 @@ std::vector<std::string_view> Words(std::string_view line) {
     }
     return words;
 }
-
-// The shortest decimal that reads back as the same float.
-std::string Decimal(float value) {
-    std::array<char, 32> text;
-    auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() ? std::string(text.data(), end) : "0";
-}
-
-template <typename... Visitors>
-struct Overloaded : Visitors... {
-    using Visitors::operator()...;
-};
-template <typename... Visitors>
-Overloaded(Visitors...) -> Overloaded<Visitors...>;
 
 // One step's words; on failure, the reason.
 class StepParser {
@@ -384,8 +371,7 @@ std::string FormatStep(const Action& action) {
             [](const Kill&) { return std::string("kill"); },
             [](const Rebuild&) { return std::string("rebuild"); },
             [&](const SaveFileStep& step) { return FormatSaveFileStep(step); },
-            // No session makes one: an expectation is written by hand.
-            [](const Expect&) { return std::string("# expect"); },
+            [](const Expect& step) { return "expect " + FormatExpectation(step.what); },
         },
         action);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Reading the words of a play script's line: case, numbers and quoting, shared by the steps and
 // the expectations.
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -63,6 +64,13 @@ inline bool ParseInt(std::string_view word, int32_t& value) {
         return true;
     }
     return ParseNumber(word, value);
+}
+
+// The shortest decimal that reads back as the same float ("nan", "inf" and "-inf" for those).
+inline std::string Decimal(float value) {
+    std::array<char, 32> text;
+    auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() ? std::string(text.data(), end) : "0";
 }
 
 }  // namespace sandbox::words

@@ -68,7 +68,7 @@ void NativeArgs::ReturnBool(bool value) {
 }
 
 void NativeRegistry::Add(const char* name, const char* signature, NativeFunction function) {
-    Entry entry{name, HashString(name), signature, std::move(function), true};
+    Entry entry{name, HashString(name), signature, std::move(function), true, nullptr};
     for (Entry& existing : entries_) {
         if (existing.hash == entry.hash) {
             existing = std::move(entry);
@@ -89,27 +89,44 @@ void NativeRegistry::Remove(const char* name) {
 }
 
 bool NativeRegistry::Has(const char* name) const {
-    const Entry* entry = Find(HashString(name));
-    return entry && entry->present;
+    int index = IndexOf(HashString(name));
+    return index >= 0 && entries_[index].present;
 }
 
-const NativeRegistry::Entry* NativeRegistry::Find(uint32_t hash) const {
+bool NativeRegistry::Serve(const char* name, NativeHandler handler) {
+    int index = IndexOf(HashString(name));
+    if (index < 0) return false;
+    entries_[index].handler = handler;
+    return true;
+}
+
+std::vector<std::string> NativeRegistry::Names() const {
+    std::vector<std::string> names;
     for (const Entry& entry : entries_) {
-        if (entry.hash == hash) return &entry;
+        if (entry.present) names.push_back(entry.name);
     }
-    return nullptr;
+    return names;
+}
+
+int NativeRegistry::IndexOf(uint32_t hash) const {
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].hash == hash) return static_cast<int>(i);
+    }
+    return -1;
 }
 
 NativeHandler NativeRegistry::Lookup(uint32_t nativeHash) {
-    const Entry* entry = Find(nativeHash);
-    if (!entry) return nullptr;
-    if (!entry->present) {
+    int index = IndexOf(nativeHash);
+    if (index < 0) return nullptr;
+    const Entry& entry = entries_[index];
+    if (!entry.present) {
         // The caller skips it; the record shows that it asked.
-        if (recording) calls.push_back({frame, entry->name, false, {}, {}, {}});
+        if (recording) calls.push_back({frame, entry.name, false, {}, {}, {}});
         return nullptr;
     }
+    if (entry.handler && !recording) return entry.handler;
     g_dispatchTarget = this;
-    return kTrampolines[entry - entries_.data()];
+    return kTrampolines[index];
 }
 
 void NativeRegistry::Check(const Entry& entry, const NativeCallContext& context,
@@ -160,7 +177,11 @@ void NativeRegistry::Dispatch(int index, NativeCallContext* context) {
     // A call that breaks its contract is not carried out; the record says why.
     if (record.violations.empty()) {
         NativeArgs args(*context, record);
-        entry.function(args);
+        if (entry.handler) {
+            entry.handler(context);
+        } else {
+            entry.function(args);
+        }
     }
     if (recording) calls.push_back(std::move(record));
 }

@@ -83,6 +83,13 @@ public:
     // The host lacks this native from now on: its lookup gives 0.
     void Remove(const char* name);
     bool Has(const char* name) const;
+    // From now on `handler`, a handler of the host's own form, serves the native, which keeps
+    // its contract. While nothing records, the lookup hands the handler itself out, so the host
+    // adds nothing to a call; while recording, each call is checked and recorded like any other
+    // (without the values the handler writes). False when the host has no such native.
+    bool Serve(const char* name, NativeHandler handler);
+    // The natives the host has, in the order they were first added.
+    std::vector<std::string> Names() const;
 
     NativeHandler Lookup(uint32_t nativeHash);
     void Dispatch(int index, NativeCallContext* context);
@@ -100,8 +107,10 @@ private:
         std::string signature;
         NativeFunction function;
         bool present;
+        NativeHandler handler;  // when set, serves the native instead of `function`
     };
-    const Entry* Find(uint32_t hash) const;
+    // Where the native with this hash stands in entries_, or -1.
+    int IndexOf(uint32_t hash) const;
     void Check(const Entry& entry, const NativeCallContext& context, NativeCallRecord& record);
     std::vector<Entry> entries_;
 };

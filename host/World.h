@@ -147,7 +147,9 @@ private:
 
     Input& input_;
     int32_t nextHandle_ = 1;
-    int32_t nextNetworkId_ = kFirstNetworkId;
+    // The prop each network id was issued to, by id from kFirstNetworkId on; the next id is the
+    // next index. The prop may be gone since.
+    std::vector<int32_t> networkIdHolders_;
 };
 
 }  // namespace host

@@ -205,14 +205,21 @@ bool NativeRegistry::ReportBreaches(const Entry& entry, const NativeCallContext&
 // a handle slot shows what it held before).
 void NativeRegistry::Decode(const Entry& entry, const NativeCallContext& context,
                             NativeCallRecord& record) {
-    record.args.reserve(entry.signature.size());
+    record.args.resize(entry.signature.size());
+    size_t outs = 0;
     for (size_t i = 0; i < entry.signature.size(); ++i) {
-        auto kind = static_cast<ArgKind>(entry.signature[i]);
-        NativeWord word = context.argWords[i];
-        NativeArg& arg = record.args.emplace_back(NativeArg{kind, word, {}, 0});
-        if (kind == ArgKind::Text && word) arg.text = native_word::ToPointer<const char>(word);
-        if (kind == ArgKind::InOutInt && word) arg.inValue = *native_word::ToPointer<int32_t>(word);
+        NativeArg& arg = record.args[i];
+        arg.kind = static_cast<ArgKind>(entry.signature[i]);
+        arg.word = context.argWords[i];
+        outs += IsOut(arg.kind);
+        if (arg.kind == ArgKind::Text && arg.word) {
+            arg.text = native_word::ToPointer<const char>(arg.word);
+        }
+        if (arg.kind == ArgKind::InOutInt && arg.word) {
+            arg.inValue = *native_word::ToPointer<int32_t>(arg.word);
+        }
     }
+    record.writes.reserve(outs);
 }
 
 void NativeRegistry::Run(const Entry& entry, NativeCallContext& context, NativeCallRecord* record) {

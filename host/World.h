@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/Input.h"
@@ -141,8 +142,10 @@ private:
     void RegisterPlayerNatives(NativeRegistry& natives);
     void RegisterScreenNatives(NativeRegistry& natives);
     void RegisterStreamingNatives(NativeRegistry& natives);
+    // Appends an item of the kind to this frame's draw list.
+    DrawItem& NewItem(DrawItem::Kind kind);
     // Appends a text with the pending settings, which then reset.
-    void DrawText(float x, float y, const char* key, std::string text);
+    void DrawText(float x, float y, const char* key, std::string_view text);
     void StreamTextures();
 
     Input& input_;

@@ -99,8 +99,10 @@ void RegisterCases() {
 }
 
 // The console's report, then each tick case's time as a multiple of its floor ("X_Floor" for a
-// case "X_..."): medians when the cases ran repeatedly. A case that could not set up its scene
-// fails the run.
+// case "X_..."), by the wall clock and by this process's CPU time: medians when the cases ran
+// repeatedly. The CPU time leaves out the time the process waited for the processor, which the
+// wall clock counts on a busy machine, but also what it had another process do (under Wine, the
+// file operations of a LOAD). A case that could not set up its scene fails the run.
 class RatioReporter final : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(OO_None) {}
@@ -114,7 +116,7 @@ public:
             if (run.error_occurred || !(single || median)) continue;
             const std::string& name = run.run_name.function_name;
             names_[run.family_index] = name;  // in the order of registration
-            times_[name] = run.GetAdjustedRealTime();
+            times_[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
             repetitions_ = run.repetitions;
         }
     }
@@ -130,10 +132,13 @@ public:
             if (!heading) {
                 std::printf("\nTime per tick as a multiple of its floor (%s):\n",
                             repetitions_ > 1 ? "medians" : "single runs");
+                std::printf("  %-28s %7s  %7s\n", "", "wall", "CPU");
                 heading = true;
             }
-            std::printf("  %-28s %5.2f x %s\n", name.c_str(), times_[name] / times_[floor],
-                        floor.c_str());
+            const Times& tick = times_[name];
+            const Times& base = times_[floor];
+            std::printf("  %-28s %5.2f x  %5.2f x  of %s\n", name.c_str(), tick.wall / base.wall,
+                        tick.cpu / base.cpu, floor.c_str());
         }
         std::fflush(stdout);
     }
@@ -142,7 +147,10 @@ public:
 
 private:
     std::map<int64_t, std::string> names_;
-    std::map<std::string, double> times_;
+    struct Times {
+        double wall, cpu;
+    };
+    std::map<std::string, Times> times_;
     int64_t repetitions_ = 1;
     bool failed_ = false;
 };

@@ -156,7 +156,8 @@ NativeHandler NativeRegistry::Lookup(uint32_t nativeHash) {
 bool NativeRegistry::Check(const Entry& entry, const NativeCallContext& context,
                            NativeCallRecord* record) {
     bool framed = context.argPtr == context.argWords && context.resultPtr == context.argWords &&
-                  context.dataCount == 0 && context.argCount == entry.signature.size();
+                  context.dataCount == 0 && context.argCount == entry.signature.size() &&
+                  context.argCount <= NativeCallContext::kMaxArgs;
     if (framed) {
         uint32_t faults = 0;
         for (uint32_t i = 0; i < context.argCount; ++i) {

@@ -39,6 +39,21 @@ bool IsOut(ArgKind kind) {
     return kind == ArgKind::OutInt || kind == ArgKind::OutFloat || kind == ArgKind::InOutInt;
 }
 
+// One bit per word of the signature whose kind passes the test.
+template <typename Test>
+uint32_t WordsWhere(const std::string& signature, Test test) {
+    uint32_t words = 0;
+    for (size_t i = 0; i < signature.size() && i < 32; ++i) {
+        if (test(static_cast<ArgKind>(signature[i]))) words |= 1u << i;
+    }
+    return words;
+}
+
+// All ones in the exponent: an infinity or not a number.
+bool NonFinite(NativeWord word) {
+    return (static_cast<uint32_t>(word) & 0x7F800000u) == 0x7F800000u;
+}
+
 }  // namespace
 
 const char* NativeArgs::Text(int index) const {
@@ -49,36 +64,43 @@ int32_t NativeArgs::InOut(int index) const { return *native_word::ToPointer<int3
 
 void NativeArgs::WriteInt(int index, int32_t value) {
     *native_word::ToPointer<int32_t>(Word(index)) = value;
-    record_.writes.push_back({index, ArgKind::OutInt, static_cast<uint32_t>(value)});
+    Wrote({index, ArgKind::OutInt, static_cast<uint32_t>(value)});
 }
 
 void NativeArgs::WriteFloat(int index, float value) {
     *native_word::ToPointer<float>(Word(index)) = value;
-    record_.writes.push_back({index, ArgKind::OutFloat, __builtin_bit_cast(uint32_t, value)});
+    Wrote({index, ArgKind::OutFloat, __builtin_bit_cast(uint32_t, value)});
 }
 
 void NativeArgs::ReturnInt(int32_t value) {
     *context_.resultPtr = native_word::FromInt(value);
-    record_.writes.push_back({-1, ArgKind::Int, static_cast<uint32_t>(value)});
+    Wrote({-1, ArgKind::Int, static_cast<uint32_t>(value)});
 }
 
 void NativeArgs::ReturnBool(bool value) {
     reinterpret_cast<uint8_t*>(context_.resultPtr)[0] = value ? 1 : 0;
-    record_.writes.push_back({-1, ArgKind::Bool, value ? 1u : 0u});
+    Wrote({-1, ArgKind::Bool, value ? 1u : 0u});
 }
 
 void NativeRegistry::Add(const char* name, const char* signature, NativeFunction function) {
-    Entry entry{name, HashString(name), signature, std::move(function), true};
-    for (Entry& existing : entries_) {
-        if (existing.hash == entry.hash) {
-            existing = std::move(entry);
-            return;
-        }
+    Entry entry{name, HashString(name), signature, std::move(function), true, nullptr, 0, 0, 0};
+    entry.booleans =
+        WordsWhere(entry.signature, [](ArgKind kind) { return kind == ArgKind::Bool; });
+    entry.pointers = WordsWhere(entry.signature,
+                                [](ArgKind kind) { return kind == ArgKind::Text || IsOut(kind); });
+    entry.floats = WordsWhere(entry.signature, [](ArgKind kind) { return kind == ArgKind::Float; });
+    int existing = IndexOf(entry.hash);
+    if (existing >= 0) {
+        entries_[existing] = std::move(entry);
+        return;
     }
     if (entries_.size() == kCapacity) {
         violations.push_back(entry.name + ": no trampoline left to register it");
         return;
     }
+    size_t slot = entry.hash & (kSlots - 1);
+    while (slots_[slot].index >= 0) slot = (slot + 1) & (kSlots - 1);
+    slots_[slot] = {entry.hash, static_cast<int32_t>(entries_.size())};
     entries_.push_back(std::move(entry));
 }
 
@@ -89,34 +111,73 @@ void NativeRegistry::Remove(const char* name) {
 }
 
 bool NativeRegistry::Has(const char* name) const {
-    const Entry* entry = Find(HashString(name));
-    return entry && entry->present;
+    int index = IndexOf(HashString(name));
+    return index >= 0 && entries_[index].present;
 }
 
-const NativeRegistry::Entry* NativeRegistry::Find(uint32_t hash) const {
+bool NativeRegistry::Serve(const char* name, NativeHandler handler) {
+    int index = IndexOf(HashString(name));
+    if (index < 0) return false;
+    entries_[index].handler = handler;
+    return true;
+}
+
+std::vector<std::string> NativeRegistry::Names() const {
+    std::vector<std::string> names;
     for (const Entry& entry : entries_) {
-        if (entry.hash == hash) return &entry;
+        if (entry.present) names.push_back(entry.name);
     }
-    return nullptr;
+    return names;
+}
+
+int NativeRegistry::IndexOf(uint32_t hash) const {
+    // The table always has empty slots, so every search ends at the hash or at one of them.
+    for (size_t slot = hash & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
+        if (slots_[slot].index < 0 || slots_[slot].hash == hash) return slots_[slot].index;
+    }
 }
 
 NativeHandler NativeRegistry::Lookup(uint32_t nativeHash) {
-    const Entry* entry = Find(nativeHash);
-    if (!entry) return nullptr;
-    if (!entry->present) {
+    int index = IndexOf(nativeHash);
+    if (index < 0) return nullptr;
+    const Entry& entry = entries_[index];
+    if (!entry.present) {
         // The caller skips it; the record shows that it asked.
-        if (recording) calls.push_back({frame, entry->name, false, {}, {}, {}});
+        if (recording) calls.push_back({frame, entry.name, false, {}, {}, {}});
         return nullptr;
     }
+    if (entry.handler && !recording) return entry.handler;
     g_dispatchTarget = this;
-    return kTrampolines[entry - entries_.data()];
+    return kTrampolines[index];
 }
 
-void NativeRegistry::Check(const Entry& entry, const NativeCallContext& context,
-                           NativeCallRecord& record) {
+// Every call is checked, so a kept one is told from its word masks without a branch per word;
+// only a call that breaks its contract goes through the breaches one by one.
+bool NativeRegistry::Check(const Entry& entry, const NativeCallContext& context,
+                           NativeCallRecord* record) {
+    bool framed = context.argPtr == context.argWords && context.resultPtr == context.argWords &&
+                  context.dataCount == 0 && context.argCount == entry.signature.size() &&
+                  context.argCount <= NativeCallContext::kMaxArgs;
+    if (framed) {
+        uint32_t faults = 0;
+        for (uint32_t i = 0; i < context.argCount; ++i) {
+            NativeWord word = context.argWords[i];
+            faults |= (entry.booleans & (uint32_t{word > 1} << i)) |
+                      (entry.pointers & (uint32_t{word == 0} << i)) |
+                      (entry.floats & (uint32_t{NonFinite(word)} << i));
+        }
+        if (faults == 0) return true;
+    }
+    return ReportBreaches(entry, context, record);
+}
+
+bool NativeRegistry::ReportBreaches(const Entry& entry, const NativeCallContext& context,
+                                    NativeCallRecord* record) {
+    bool kept = true;
     auto breach = [&](std::string what) {
+        kept = false;
         violations.push_back(entry.name + ": " + what);
-        record.violations.push_back(std::move(what));
+        if (record) record->violations.push_back(std::move(what));
     };
     if (context.argPtr != context.argWords || context.resultPtr != context.argWords) {
         breach("record pointers do not point at its argument words");
@@ -125,7 +186,7 @@ void NativeRegistry::Check(const Entry& entry, const NativeCallContext& context,
     if (context.argCount != entry.signature.size()) {
         breach("takes " + std::to_string(entry.signature.size()) + " words, got " +
                std::to_string(context.argCount));
-        return;
+        return false;
     }
     for (size_t i = 0; i < entry.signature.size(); ++i) {
         auto kind = static_cast<ArgKind>(entry.signature[i]);
@@ -138,31 +199,51 @@ void NativeRegistry::Check(const Entry& entry, const NativeCallContext& context,
         }
         if (fault) breach("word " + std::to_string(i) + fault);
     }
+    return kept;
 }
 
-void NativeRegistry::Dispatch(int index, NativeCallContext* context) {
-    const Entry& entry = entries_[index];
-    NativeCallRecord record{frame, recording ? entry.name : std::string(), true, {}, {}, {}};
-    Check(entry, *context, record);
-    // Decoded only for the record: a host that does not record skips the copies.
-    bool wellFormed = context->argCount == entry.signature.size();
-    if (recording && wellFormed) {
-        for (size_t i = 0; i < entry.signature.size(); ++i) {
-            auto kind = static_cast<ArgKind>(entry.signature[i]);
-            NativeWord word = context->argWords[i];
-            NativeArg arg{kind, word, {}, 0};
-            if (kind == ArgKind::Text && word) arg.text = native_word::ToPointer<const char>(word);
-            if (kind == ArgKind::InOutInt && word)
-                arg.inValue = *native_word::ToPointer<int32_t>(word);
-            record.args.push_back(std::move(arg));
+// The words of a call that fits its signature, decoded for the record before the call runs (so
+// a handle slot shows what it held before).
+void NativeRegistry::Decode(const Entry& entry, const NativeCallContext& context,
+                            NativeCallRecord& record) {
+    record.args.resize(entry.signature.size());
+    size_t outs = 0;
+    for (size_t i = 0; i < entry.signature.size(); ++i) {
+        NativeArg& arg = record.args[i];
+        arg.kind = static_cast<ArgKind>(entry.signature[i]);
+        arg.word = context.argWords[i];
+        outs += IsOut(arg.kind);
+        if (arg.kind == ArgKind::Text && arg.word) {
+            arg.text = native_word::ToPointer<const char>(arg.word);
+        }
+        if (arg.kind == ArgKind::InOutInt && arg.word) {
+            arg.inValue = *native_word::ToPointer<int32_t>(arg.word);
         }
     }
-    // A call that breaks its contract is not carried out; the record says why.
-    if (record.violations.empty()) {
-        NativeArgs args(*context, record);
-        entry.function(args);
+    record.writes.reserve(outs);
+}
+
+void NativeRegistry::Run(const Entry& entry, NativeCallContext& context, NativeCallRecord* record) {
+    if (entry.handler) {
+        entry.handler(&context);
+        return;
     }
-    if (recording) calls.push_back(std::move(record));
+    NativeArgs args(context, record);
+    entry.function(args);
+}
+
+// A call that breaks its contract is not carried out; while recording, its record says why.
+void NativeRegistry::Dispatch(int index, NativeCallContext* context) {
+    const Entry& entry = entries_[index];
+    if (!recording) {
+        if (Check(entry, *context, nullptr)) Run(entry, *context, nullptr);
+        return;
+    }
+    NativeCallRecord record{frame, entry.name, true, {}, {}, {}};
+    bool kept = Check(entry, *context, &record);
+    if (context->argCount == entry.signature.size()) Decode(entry, *context, record);
+    if (kept) Run(entry, *context, &record);
+    calls.push_back(std::move(record));
 }
 
 }  // namespace host

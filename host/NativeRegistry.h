@@ -1,6 +1,8 @@
 #pragma once
 // The host's natives: looked up by hash, each call checked against its contract (argument count
 // and kinds) and recorded with its decoded arguments and what the host wrote back.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -46,10 +48,11 @@ struct NativeCallRecord {
     std::vector<std::string> violations;  // breaches of the contract
 };
 
-// What a handler sees of one call.
+// What a handler sees of one call. What it writes back also goes into the call's record, if
+// the host keeps one (`record` is null while it records nothing).
 class NativeArgs {
 public:
-    NativeArgs(NativeCallContext& context, NativeCallRecord& record)
+    NativeArgs(NativeCallContext& context, NativeCallRecord* record)
         : context_(context), record_(record) {}
 
     int32_t Int(int index) const { return native_word::ToInt(Word(index)); }
@@ -67,8 +70,11 @@ public:
 
 private:
     NativeWord Word(int index) const { return context_.argPtr[index]; }
+    void Wrote(const NativeWrite& write) {
+        if (record_) record_->writes.push_back(write);
+    }
     NativeCallContext& context_;
-    NativeCallRecord& record_;
+    NativeCallRecord* record_;
 };
 
 using NativeFunction = std::function<void(NativeArgs&)>;
@@ -83,6 +89,13 @@ public:
     // The host lacks this native from now on: its lookup gives 0.
     void Remove(const char* name);
     bool Has(const char* name) const;
+    // From now on `handler`, a handler of the host's own form, serves the native, which keeps
+    // its contract. While nothing records, the lookup hands the handler itself out, so the host
+    // adds nothing to a call; while recording, each call is checked and recorded like any other
+    // (without the values the handler writes). False when the host has no such native.
+    bool Serve(const char* name, NativeHandler handler);
+    // The natives the host has, in the order they were first added.
+    std::vector<std::string> Names() const;
 
     NativeHandler Lookup(uint32_t nativeHash);
     void Dispatch(int index, NativeCallContext* context);
@@ -100,10 +113,36 @@ private:
         std::string signature;
         NativeFunction function;
         bool present;
+        NativeHandler handler;  // when set, serves the native instead of `function`
+        // The words of each kind the check looks at, one bit per word of the signature.
+        uint32_t booleans, pointers, floats;
     };
-    const Entry* Find(uint32_t hash) const;
-    void Check(const Entry& entry, const NativeCallContext& context, NativeCallRecord& record);
+    // Where the native with this hash stands in entries_, or -1.
+    int IndexOf(uint32_t hash) const;
+    // False when the call breaks the native's contract; each breach goes into `violations` and
+    // into the call's record, if there is one.
+    bool Check(const Entry& entry, const NativeCallContext& context, NativeCallRecord* record);
+    // Tells each breach of the call one by one; true when there is none.
+    bool ReportBreaches(const Entry& entry, const NativeCallContext& context,
+                        NativeCallRecord* record);
+    static void Decode(const Entry& entry, const NativeCallContext& context,
+                       NativeCallRecord& record);
+    static void Run(const Entry& entry, NativeCallContext& context, NativeCallRecord* record);
+
     std::vector<Entry> entries_;
+    // The entries by hash, open addressed: a table this much larger than the registry's capacity
+    // finds a hash in its first slot or the next few.
+    struct Slot {
+        uint32_t hash;
+        int32_t index;  // into entries_; -1: empty
+    };
+    static constexpr size_t kSlots = 256;
+    static_assert(kSlots >= 2 * kCapacity && (kSlots & (kSlots - 1)) == 0);
+    std::array<Slot, kSlots> slots_ = [] {
+        std::array<Slot, kSlots> empty{};
+        for (Slot& slot : empty) slot = {0, -1};
+        return empty;
+    }();
 };
 
 // The host's string hash, shared by native names and thread names: 32-bit FNV-1a over the

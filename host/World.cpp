@@ -84,10 +84,10 @@ const Prop* World::FindProp(int32_t handle) const {
 }
 
 Prop* World::FindPropByNetworkId(int32_t networkId) {
-    for (auto& [handle, prop] : props) {
-        if (prop.networkId == networkId) return &prop;
-    }
-    return nullptr;
+    int64_t issued = int64_t{networkId} - kFirstNetworkId;
+    if (issued < 0 || issued >= static_cast<int64_t>(networkIdHolders_.size())) return nullptr;
+    Prop* prop = FindProp(networkIdHolders_[issued]);
+    return prop && prop->networkId == networkId ? prop : nullptr;
 }
 
 Camera* World::FindCamera(int32_t handle) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/Input.h"
@@ -145,13 +146,17 @@ private:
     void RegisterPlayerNatives(NativeRegistry& natives);
     void RegisterScreenNatives(NativeRegistry& natives);
     void RegisterStreamingNatives(NativeRegistry& natives);
+    // Appends an item of the kind to this frame's draw list.
+    DrawItem& NewItem(DrawItem::Kind kind);
     // Appends a text with the pending settings, which then reset.
-    void DrawText(float x, float y, const char* key, std::string text);
+    void DrawText(float x, float y, const char* key, std::string_view text);
     void StreamTextures();
 
     Input& input_;
     int32_t nextHandle_ = 1;
-    int32_t nextNetworkId_ = kFirstNetworkId;
+    // The prop each network id was issued to, by id from kFirstNetworkId on; the next id is the
+    // next index. The prop may be gone since.
+    std::vector<int32_t> networkIdHolders_;
 };
 
 }  // namespace host

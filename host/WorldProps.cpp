@@ -32,7 +32,8 @@ void World::RegisterPropNatives(NativeRegistry& natives) {
         prop.model = args.Unsigned(0);
         prop.position = {args.Float(1), args.Float(2), args.Float(3)};
         prop.createdWithFlag = args.Bool(5);
-        prop.networkId = nextNetworkId_++;
+        prop.networkId = kFirstNetworkId + static_cast<int32_t>(networkIdHolders_.size());
+        networkIdHolders_.push_back(prop.handle);
         props[prop.handle] = prop;
         args.WriteInt(4, prop.handle);
     });

@@ -2,7 +2,7 @@
 // HUD switches, the fade, front-end sounds, the mouse, and the streamed texture dictionary.
 #include <cstring>
 #include <string>
-#include <utility>
+#include <string_view>
 
 #include "host/World.h"
 
@@ -10,30 +10,29 @@ namespace host {
 
 namespace {
 
-DrawItem NewItem(DrawItem::Kind kind) {
-    DrawItem item;
-    item.kind = kind;
-    return item;
-}
-
 bool IsDictionary(const char* name) { return std::strcmp(name, World::kTextureDictionary) == 0; }
 
 }  // namespace
 
-void World::DrawText(float x, float y, const char* key, std::string text) {
-    DrawItem item = NewItem(DrawItem::Kind::Text);
+DrawItem& World::NewItem(DrawItem::Kind kind) {
+    DrawItem& item = drawList.emplace_back();
+    item.kind = kind;
+    return item;
+}
+
+void World::DrawText(float x, float y, const char* key, std::string_view text) {
+    DrawItem& item = NewItem(DrawItem::Kind::Text);
     item.x = x;
     item.y = y;
-    item.text = std::move(text);
+    item.text = text;
     item.textKey = key;
     item.style = pendingStyle;
-    drawList.push_back(std::move(item));
     pendingStyle = TextStyle{};
 }
 
 void World::RegisterScreenNatives(NativeRegistry& natives) {
     natives.Add("DRAW_RECT", "ffffiiii", [this](NativeArgs& args) {
-        DrawItem item = NewItem(DrawItem::Kind::Rect);
+        DrawItem& item = NewItem(DrawItem::Kind::Rect);
         item.x = args.Float(0);
         item.y = args.Float(1);
         item.width = args.Float(2);
@@ -42,10 +41,9 @@ void World::RegisterScreenNatives(NativeRegistry& natives) {
         item.green = args.Int(5);
         item.blue = args.Int(6);
         item.alpha = args.Int(7);
-        drawList.push_back(std::move(item));
     });
     natives.Add("DRAW_SPRITE", "ifffffiiii", [this](NativeArgs& args) {
-        DrawItem item = NewItem(DrawItem::Kind::Sprite);
+        DrawItem& item = NewItem(DrawItem::Kind::Sprite);
         item.texture = args.Int(0);
         item.x = args.Float(1);
         item.y = args.Float(2);
@@ -56,7 +54,6 @@ void World::RegisterScreenNatives(NativeRegistry& natives) {
         item.green = args.Int(7);
         item.blue = args.Int(8);
         item.alpha = args.Int(9);
-        drawList.push_back(std::move(item));
     });
 
     natives.Add("SET_TEXT_SCALE", "ff", [this](NativeArgs& args) {

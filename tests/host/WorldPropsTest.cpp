@@ -87,6 +87,28 @@ TEST_F(WorldPropsTest, NetworkIdIsStablePerPropAndNamesItForTheNetworkNatives) {
     EXPECT_FALSE(world.props.at(other).existsOnAllMachines);
 }
 
+TEST_F(WorldPropsTest, NetworkIdOfAPropThatIsGoneNamesNothing) {
+    int32_t deleted = CreateProp(0.0f, 0.0f, 0.0f);
+    int32_t erased = CreateProp(1.0f, 0.0f, 0.0f);
+    int32_t kept = CreateProp(2.0f, 0.0f, 0.0f);
+    int32_t deletedId = world.props.at(deleted).networkId;
+    int32_t erasedId = world.props.at(erased).networkId;
+    int32_t keptId = world.props.at(kept).networkId;
+    int32_t slot = deleted;
+    InvokeNative("DELETE_OBJECT", &slot);
+    world.props.erase(erased);
+
+    EXPECT_EQ(world.FindPropByNetworkId(deletedId), nullptr);
+    EXPECT_EQ(world.FindPropByNetworkId(erasedId), nullptr);
+    InvokeNative("SET_NETWORK_ID_CAN_MIGRATE", deletedId, false);
+    InvokeNative("SET_NETWORK_ID_CAN_MIGRATE", keptId, false);
+    EXPECT_FALSE(world.props.at(kept).canMigrate);
+    // A new prop gets a new id, never one of a prop that is gone.
+    int32_t later = CreateProp(3.0f, 0.0f, 0.0f);
+    EXPECT_GT(world.props.at(later).networkId, keptId);
+    EXPECT_EQ(world.FindPropByNetworkId(world.props.at(later).networkId), &world.props.at(later));
+}
+
 TEST_F(WorldPropsTest, DeleteObjectRemovesThePropAndZeroesTheSlot) {
     int32_t handle = CreateProp(0.0f, 0.0f, 0.0f);
     int32_t slot = handle;

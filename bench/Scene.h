@@ -1,0 +1,61 @@
+#pragma once
+// The game the benchmark plays, the same in both builds: a host that runs no threads of its own,
+// so that a host frame is the plug-in's tick; the editor switched on with its menu and cursor
+// drawn; and the tick to measure, an active one or one that LOADs a save file of 100 records.
+// The set-up records the measured tick as the real world serves it (the floor repeats its
+// lookups and key polls) and proves that a host of stand-ins leads the editor through the very
+// same tick, call for call and poll for poll.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/Plugin.h"
+
+namespace bench {
+
+enum class TickKind { Active, Load };
+
+// Who answers the natives: the simulated world, or stand-ins that only write out-values.
+enum class Answers { World, StandIns };
+
+// What one tick asks of the host, in order.
+struct TickTrace {
+    std::vector<std::string> natives;
+    std::vector<int> keys;
+};
+
+class Scene {
+public:
+    static constexpr int kLoadRecords = 100;
+    // The host every scene plays on: none of its own threads run.
+    static host::HostOptions HostOptions();
+
+    Scene(TickKind kind, Answers answers);
+
+    // Empty when the scene stands ready; otherwise why it does not.
+    const std::string& error() const { return error_; }
+    // The measured tick, as the real world serves it.
+    const TickTrace& trace() const { return trace_; }
+
+    // Whether the host records every call it serves (it checks them either way).
+    void Record(bool recording);
+    // What comes before each measured tick, unmeasured: for a LOAD tick the LOAD click in the
+    // frame before it, with the props of the last load taken out of the world first.
+    void Prepare();
+    // The measured tick: one host frame; while recording, the frame's record is let go too.
+    void Tick();
+
+private:
+    host::SimHost& sim() { return plugin_->sim(); }
+    bool SwitchOnWithMenu();
+    TickTrace RecordTick();
+    std::string Check(const TickTrace& trace) const;
+
+    TickKind kind_;
+    std::unique_ptr<AttachedPlugin> plugin_;
+    std::string error_;
+    TickTrace trace_;
+    int32_t lastSetUpProp_ = 0;  // props with higher handles were made by a load
+};
+
+}  // namespace bench

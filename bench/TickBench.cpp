@@ -1,0 +1,177 @@
+// What one editor tick costs beside its floor: every native call hashes its name and looks its
+// handler up anew, and the tick polls its keys, so the same lookups and polls without any call
+// are what the plug-in cannot save. Each tick comes three ways: with stand-ins that only write
+// out-values (the plug-in alone: the editor and the bridge), and with the simulated world,
+// recording every call or not. Two ticks: an active one with the menu drawn, and one that
+// LOADs 100 records. After the report, each case's time as a multiple of its floor.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/Scene.h"
+#include "bridge/IGame.h"
+#include "platform/Platform.h"
+#include "tests/support/TempDir.h"
+
+namespace bench {
+
+namespace {
+
+bool Ready(benchmark::State& state, const Scene& scene) {
+    if (scene.error().empty()) return true;
+    state.SkipWithError(scene.error().c_str());
+    return false;
+}
+
+void Report(benchmark::State& state, const TickTrace& trace) {
+    state.counters["natives/tick"] = static_cast<double>(trace.natives.size());
+    state.counters["keys/tick"] = static_cast<double>(trace.keys.size());
+    // Time per native call: natives per iteration, inverted rate.
+    state.counters["per_native"] = benchmark::Counter(
+        static_cast<double>(trace.natives.size()),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The tick's natives hashed and looked up as the bridge does it, none called, and its keys
+// polled as the editor polls them.
+void Floor(benchmark::State& state, TickKind kind) {
+    Scene scene(kind, Answers::World);
+    if (!Ready(state, scene)) return;
+    std::vector<const char*> natives;
+    for (const std::string& name : scene.trace().natives) natives.push_back(name.c_str());
+    const std::vector<int>& keys = scene.trace().keys;
+    for (auto _ : state) {
+        for (const char* name : natives) {
+            NativeHandler handler =
+                g_game->Script_GetNativeHandler(g_game->Script_HashString(name));
+            benchmark::DoNotOptimize(handler);
+        }
+        for (int key : keys) benchmark::DoNotOptimize(platform::KeyState(key));
+    }
+    Report(state, scene.trace());
+}
+
+// One host frame: the plug-in's tick, through its thread's raw class pointer.
+void Tick(benchmark::State& state, TickKind kind, Answers answers, bool recording) {
+    Scene scene(kind, answers);
+    if (!Ready(state, scene)) return;
+    scene.Record(recording);
+    for (auto _ : state) {
+        if (kind == TickKind::Load) {
+            state.PauseTiming();
+            scene.Prepare();
+            state.ResumeTiming();
+        }
+        scene.Tick();
+    }
+    Report(state, scene.trace());
+}
+
+// A host frame without the plug-in: what the tick cases hold besides the plug-in's tick.
+void HostFrameAlone(benchmark::State& state) {
+    host::SimHost host(Scene::HostOptions());
+    host.echoDebugOutput = false;
+    for (auto _ : state) host.RunFrame();
+}
+
+// Timed by the wall clock: a tick runs on one thread, and under Wine the process's CPU clock
+// is too coarse to time one.
+template <typename... Args>
+void Register(const std::string& name, Args&&... args) {
+    benchmark::RegisterBenchmark(name.c_str(), std::forward<Args>(args)...)->UseRealTime();
+}
+
+void RegisterCases() {
+    const std::pair<std::string, TickKind> ticks[] = {{"ActiveTick", TickKind::Active},
+                                                      {"LoadTick", TickKind::Load}};
+    for (const auto& [tick, kind] : ticks) {
+        Register(tick + "_Floor", Floor, kind);
+        Register(tick + "_PluginAlone", Tick, kind, Answers::StandIns, false);
+        Register(tick + "_SimHost", Tick, kind, Answers::World, false);
+        Register(tick + "_SimHostRecording", Tick, kind, Answers::World, true);
+    }
+    Register("HostFrameAlone", HostFrameAlone);
+}
+
+// The console's report, then each tick case's time as a multiple of its floor ("X_Floor" for a
+// case "X_..."), by the wall clock and by this process's CPU time: medians when the cases ran
+// repeatedly. The CPU time leaves out the time the process waited for the processor, which the
+// wall clock counts on a busy machine, but also what it had another process do (under Wine, the
+// file operations of a LOAD). A case that could not set up its scene fails the run.
+class RatioReporter final : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(OO_None) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            failed_ = failed_ || run.error_occurred;
+            bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || !(single || median)) continue;
+            const std::string& name = run.run_name.function_name;
+            names_[run.family_index] = name;  // in the order of registration
+            times_[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+            repetitions_ = run.repetitions;
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        bool heading = false;
+        for (const auto& [index, name] : names_) {
+            size_t cut = name.find('_');
+            if (cut == std::string::npos) continue;
+            std::string floor = name.substr(0, cut) + "_Floor";
+            if (name == floor || !times_.count(floor)) continue;
+            if (!heading) {
+                std::printf("\nTime per tick as a multiple of its floor (%s):\n",
+                            repetitions_ > 1 ? "medians" : "single runs");
+                std::printf("  %-28s %7s  %7s\n", "", "wall", "CPU");
+                heading = true;
+            }
+            const Times& tick = times_[name];
+            const Times& base = times_[floor];
+            std::printf("  %-28s %5.2f x  %5.2f x  of %s\n", name.c_str(), tick.wall / base.wall,
+                        tick.cpu / base.cpu, floor.c_str());
+        }
+        std::fflush(stdout);
+    }
+
+    bool failed() const { return failed_; }
+
+private:
+    std::map<int64_t, std::string> names_;
+    struct Times {
+        double wall, cpu;
+    };
+    std::map<std::string, Times> times_;
+    int64_t repetitions_ = 1;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+}  // namespace bench
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // The LOAD scenes' save file, and under Wine the library and its log, go into a folder of
+    // the run's own.
+    TempDir folder;
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path);
+
+    bench::RegisterCases();
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::filesystem::current_path(previous);
+    return reporter.failed() ? 1 : 0;
+}

@@ -27,7 +27,8 @@ public:
     // Unloads it again; on failure (it stayed in the process), why.
     virtual std::optional<std::string> Unload() = 0;
     // Returns once the watcher has polled the state after this call and finished whatever that
-    // poll began; false when it did not within a generous bound.
+    // poll began (host::SimHost::WaitForWatcherPolls); false when it did not within a generous
+    // bound.
     virtual bool WaitForWatcherPoll() = 0;
 };
 

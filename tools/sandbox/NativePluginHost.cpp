@@ -31,6 +31,8 @@ public:
     }
 
     bool WaitForWatcherPoll() override { return sim_.WaitForWatcherPolls(); }
+    // The port serves every module of the process alike.
+    bool RouteThisProgramsKeys() override { return true; }
 
 private:
     host::SimHost sim_;

@@ -28,6 +28,7 @@ public:
     }
 
     bool WaitForWatcherPoll() override { return game_.sim().WaitForWatcherPolls(); }
+    bool RouteThisProgramsKeys() override { return game_.RouteOwnKeyState(); }
 
 private:
     testhost::KorvathHost game_;

@@ -11,9 +11,8 @@
 #include <cmath>
 #include <string>
 
-#include "bench/ActiveEditor.h"
+#include "bench/PluginGame.h"
 #include "editor/Menu.h"
-#include "tools/sandbox/InProcessPluginHost.h"
 #include "tools/sandbox/Play.h"
 #include "tools/sandbox/PlayScript.h"
 #include "tools/sandbox/window/EditedProp.h"
@@ -45,16 +44,19 @@ std::string ScenePlay() {
 }
 
 struct Scene {
-    ActiveEditor editor;
+    std::unique_ptr<bench::PluginGame> game;
+    std::string error;
     Overlay overlay;
     int propsInView = 0;
 
     Scene() {
-        sandbox::InProcessPluginHost plugin(editor.host);
-        sandbox::PlayRecord record(editor.host, {});
-        sandbox::Player player(plugin, record, {});
-        player.Play(sandbox::ParsePlayScript(ScenePlay()).steps);
-        host::World& world = editor.host.world;
+        game = bench::PluginGame::Start(host::HostOptions{}, error);
+        if (!game) return;
+        host::SimHost& sim = game->sim();
+        sandbox::PlayRecord record(sim, {});
+        sandbox::Player player(game->host(), record, {});
+        player.Play(sandbox::ParsePlayScript("tap F12\nframe\nwait texture\n" + ScenePlay()).steps);
+        host::World& world = sim.world;
         // Turned every way: the editor turns only the prop it edits.
         int i = 0;
         for (auto& [handle, prop] : world.props) {
@@ -64,10 +66,10 @@ struct Scene {
             prop.quaternion[3] = std::cos(half);
         }
         EditedPropTracker edited;
-        edited.Update(editor.host.natives.calls, world);
+        edited.Update(sim.natives.calls, world);
         overlay.editedProp = edited.Handle(world);
-        overlay.status = {PlayStatus(world, editor.host.frame(), overlay.editedProp),
-                          ControlsStatus(editor.host.input, true)};
+        overlay.status = {PlayStatus(world, sim.frame(), overlay.editedProp),
+                          ControlsStatus(sim.input, true)};
         Projection view = Renderer::ViewOf(world, kWidth, kHeight);
         for (const auto& [handle, prop] : world.props) {
             std::optional<SDL_FPoint> at = view.Project(prop.position);
@@ -77,12 +79,12 @@ struct Scene {
             }
         }
     }
-    const host::World& world() const { return editor.host.world; }
+    const host::World& world() const { return game->sim().world; }
 
     // Moves the camera by a thousandth of a unit, there and back, so no frame shows what the
     // one before it showed.
     void NudgeCamera() {
-        host::World& world = editor.host.world;
+        host::World& world = game->sim().world;
         for (auto& [handle, camera] : world.cameras) {
             if (host::Prop* anchor = world.FindProp(camera.attachedTo)) {
                 nudged_ = !nudged_;
@@ -111,6 +113,10 @@ double MillisecondsOf(std::chrono::steady_clock::duration duration) {
 }
 
 bool Usable(benchmark::State& state, Canvas& canvas, const Scene& scene) {
+    if (!scene.game) {
+        state.SkipWithError(scene.error.c_str());
+        return false;
+    }
     if (!canvas.works()) {
         state.SkipWithError("no software surface");
         return false;

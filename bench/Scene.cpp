@@ -57,8 +57,8 @@ host::HostOptions Scene::HostOptions() {
 }
 
 Scene::Scene(TickKind kind, Answers answers) : kind_(kind) {
-    plugin_ = AttachPlugin(HostOptions(), error_);
-    if (!plugin_) return;
+    game_ = PluginGame::Start(HostOptions(), error_);
+    if (!game_) return;
     if (!SwitchOnWithMenu()) {
         error_ = "the editor never drew its menu";
         return;

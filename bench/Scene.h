@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/Plugin.h"
+#include "bench/PluginGame.h"
 
 namespace bench {
 
@@ -46,13 +46,13 @@ public:
     void Tick();
 
 private:
-    host::SimHost& sim() { return plugin_->sim(); }
+    host::SimHost& sim() { return game_->sim(); }
     bool SwitchOnWithMenu();
     TickTrace RecordTick();
     std::string Check(const TickTrace& trace) const;
 
     TickKind kind_;
-    std::unique_ptr<AttachedPlugin> plugin_;
+    std::unique_ptr<PluginGame> game_;
     std::string error_;
     TickTrace trace_;
     int32_t lastSetUpProp_ = 0;  // props with higher handles were made by a load

@@ -15,6 +15,10 @@ constexpr float kPanStepFactor = 0.01f;
 constexpr float kPanMultiplier = 4.0f;
 // The pan turns the heading into radians with this divisor, not with 180/pi.
 constexpr float kPanHeadingDivisor = 54.5f;
+// Navigation divides the mouse counts in double and then rounds to float; manipulation
+// (Manipulation.cpp) divides in float. Both are the editor's arithmetic as specified and each keeps
+// its own: they agree for every count up to 2^24 (the double quotient rounds to the float one) and
+// part only beyond, where the float division rounds the count itself.
 constexpr double kMouseDivisor = 500.0;
 constexpr float kZoomMultiplier = 4.0f;
 

@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr float kMouseScale = 500.0f;  // mouse counts per world unit or radian
+// Mouse counts per world unit or radian, divided in float on purpose: navigation divides the same
+// counts in double (CameraNavigation.cpp).
+constexpr float kMouseScale = 500.0f;
 constexpr float kMoveFactor = 4.0f;
 constexpr float kDegreesPerRadian = 57.29578f;
 // A float just under pi/16: sixteen steps make half a turn.

@@ -1,4 +1,7 @@
 // Native build: the current simulated host, offered to the plug-in as its host process.
+#include <chrono>
+#include <thread>
+
 #include "host/SimHost.h"
 #include "platform/HostPort.h"
 
@@ -24,10 +27,19 @@ void PortDebugOutput(const char* text) {
     if (current) current->DebugOutput(text);
 }
 
+void PortSleep(uint32_t milliseconds) {
+    host::SimHost* current = host::SimHost::Current();
+    if (current) {
+        current->PluginSleep(milliseconds);
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const platform::HostPort* TessalHostPort() {
     static constexpr platform::HostPort kPort = {PortModuleBase, PortMemory, PortKeyState,
-                                                 PortDebugOutput};
+                                                 PortDebugOutput, PortSleep};
     return host::SimHost::Current() ? &kPort : nullptr;
 }

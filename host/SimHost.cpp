@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "bridge/SharedCell.h"
 
@@ -92,6 +93,18 @@ GameTypes::scrThread* SimHost::SlotThread(int slot) const {
     return LoadShared(ThreadTable().array[slot]);
 }
 
+GameTypes::scrThread* SimHost::ForeignThreadIn(int slot) const {
+    GameTypes::scrThread* thread = SlotThread(slot);
+    return thread == ownThreads_[slot].get() ? nullptr : thread;
+}
+
+int SimHost::ForeignSlot() const {
+    for (int slot = 0; slot < SlotCount(); ++slot) {
+        if (ForeignThreadIn(slot)) return slot;
+    }
+    return -1;
+}
+
 void SimHost::KillSlot(int slot) { CallKillSlot(SlotThread(slot)); }
 
 void SimHost::RunFrame() {
@@ -110,6 +123,21 @@ void SimHost::RunFrame() {
 
 uint64_t SimHost::Accesses(const host101::FixedAddress& fixed) const {
     return accesses_[host101::IndexOf(fixed.address)].load();
+}
+
+void SimHost::PluginSleep(uint32_t milliseconds) {
+    pluginSleeps_.fetch_add(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+bool SimHost::WaitForWatcherPolls(uint64_t polls, std::chrono::milliseconds limit) const {
+    uint64_t target = PluginSleeps() + polls + 1;
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (PluginSleeps() < target) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void SimHost::DebugOutput(const char* text) {

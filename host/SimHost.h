@@ -3,6 +3,7 @@
 // input devices and a small world. Frames advance only when asked, so a run is deterministic.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -57,6 +58,10 @@ public:
     GameTypes::scrThread* SlotThread(int slot) const;
     // The host's own thread object for the slot in its current table.
     HostThread& OwnThread(int slot) { return *ownThreads_[slot]; }
+    // The thread object a slot holds instead of the host's own one (a plug-in's), or null.
+    GameTypes::scrThread* ForeignThreadIn(int slot) const;
+    // The first slot that holds one, or -1.
+    int ForeignSlot() const;
     int SlotCount() const { return static_cast<int>(slots_.size()); }
     // The host kills whatever thread runs in the slot, through its class pointer.
     void KillSlot(int slot);
@@ -66,6 +71,20 @@ public:
     // How often the plug-in has reached the host cell or routine at this fixed address through
     // the native build's host port (the 32-bit image is reached directly and counts nothing).
     uint64_t Accesses(const host101::FixedAddress& fixed) const;
+
+    // The plug-in's Sleep, as this host offers it (the native port, the test host's patched
+    // import): it sleeps for real, and the host counts it.
+    void PluginSleep(uint32_t milliseconds);
+    uint64_t PluginSleeps() const { return pluginSleeps_.load(); }
+    // Returns once the watcher has made `polls` polls that began after this call, each a read of
+    // the state and the pass it may start, as the host sees them through the watcher's sleeps:
+    // it sleeps, polls, and sleeps again only when the poll's pass is over, so a poll that began
+    // after the call is over when the second sleep after it begins. False when that did not
+    // happen within `limit`. For a change of the state that has no effect a host could see
+    // otherwise (a thread in a slot, a log line), this is how a harness knows the pass for it is
+    // over, so that nothing it does next (a kill) can fall into that pass.
+    bool WaitForWatcherPolls(uint64_t polls = 1,
+                             std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
 
     // The process's debugger output: every line the plug-in hands it, in order. Lines come from
     // any thread.
@@ -111,6 +130,7 @@ private:
     std::vector<std::unique_ptr<HostThread>> retiredThreads_;
     std::vector<GameTypes::scrThread*> slots_;
     std::array<std::atomic<uint64_t>, host101::kAll.size()> accesses_{};
+    std::atomic<uint64_t> pluginSleeps_{0};
     mutable std::mutex debugMutex_;
     std::vector<std::string> debuggerLines_;
     uint64_t frame_ = 0;

@@ -10,6 +10,7 @@ struct HostPort {
     void* (*memory)(uint32_t liveAddress);  // host memory at a live address, null if unmapped
     int16_t (*keyState)(int virtualKey);    // the key's state word, as GetAsyncKeyState
     void (*debugOutput)(const char* text);  // the process's debugger output
+    void (*sleep)(uint32_t milliseconds);   // the process's Sleep
 };
 
 }  // namespace platform

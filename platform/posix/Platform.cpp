@@ -93,8 +93,14 @@ void ParkUntilEnded() {
     }
 }
 
+// Through the host's port where there is one, as the Win32 build's Sleep is the system's.
 void SleepMilliseconds(uint32_t milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    const HostPort* port = Port();
+    if (port && port->sleep) {
+        port->sleep(milliseconds);
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
 }
 
 uint64_t MonotonicMilliseconds() {

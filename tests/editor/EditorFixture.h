@@ -17,6 +17,7 @@
 #include "bridge/NativeThread.h"
 #include "editor/CustomThread.h"
 #include "host/SimHost.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestHost.h"
 
 namespace editor_test {
@@ -42,14 +43,6 @@ inline float RowCentreY(int row) {
     return y;
 }
 
-class LogCapture final : public GenericLogger {
-public:
-    void Log(const char* level, const char* message) override {
-        lines.push_back(std::string(level) + ": " + message);
-    }
-    std::vector<std::string> lines;
-};
-
 inline int32_t IntArg(const host::NativeCallRecord& call, int index) {
     return native_word::ToInt(call.args.at(index).word);
 }
@@ -66,9 +59,6 @@ inline const std::string& TextArg(const host::NativeCallRecord& call, int index)
 class EditorFixture : public testing::Test {
 protected:
     EditorFixture() {
-        savedSinks_ = g_sinks;
-        g_sinks = nullptr;
-        AppendSink(&log);
         g_hostBaseDelta = host.moduleBase() - host101::kPreferredBase;
         g_game = &g_gameVersion101;
         host.echoDebugOutput = false;
@@ -78,7 +68,6 @@ protected:
     }
     ~EditorFixture() override {
         if (editor.IsAttached()) Detach(editor);
-        g_sinks = savedSinks_;
         g_game = nullptr;
     }
     // Every call kept to its contract, and the editor logged nothing a test did not take.
@@ -178,9 +167,6 @@ protected:
     host::SimHost& host = testHost.sim();
     LogCapture log;
     CustomThread editor;
-
-private:
-    GenericLogger* savedSinks_;
 };
 
 }  // namespace editor_test

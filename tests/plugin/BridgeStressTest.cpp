@@ -40,9 +40,6 @@ using GameTypes::scrThread;
 constexpr int kRounds = 1000;
 // Far beyond what a round takes even under ThreadSanitizer: only a hang reaches it.
 constexpr auto kRoundLimit = 60s;
-// Reads of the state cell after a store by which the watcher's pass for it is surely over (the
-// sandbox's player waits the same way; its reasoning is in tools/sandbox/Play.cpp).
-constexpr uint64_t kPassReads = 4;
 
 // Aborts the process, saying what the round was waiting for, when a round outlives its limit.
 class Watchdog {
@@ -192,10 +189,8 @@ private:
     void ChangeStateAndWait(int32_t state, const char* doing) {
         watchdog_.Doing(doing);
         host_.SetState(state);
-        uint64_t reads = host_.Accesses(host101::kState);
-        while (host_.Accesses(host101::kState) < reads + kPassReads) {
-            std::this_thread::sleep_for(100us);
-        }
+        // A watcher that never polls again is the watchdog's to report, with what this was.
+        host_.WaitForWatcherPolls(1, 2 * kRoundLimit);
     }
 
     // A drop to 0 or 1 attaches the thread, or puts a killed one that kept its slot back to work.

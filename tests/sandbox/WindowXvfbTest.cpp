@@ -96,8 +96,11 @@ TEST(WindowOnADisplay, TakesAKeyAndAClickAndItsScreenshotShowsTheViewTheMenuAndT
     fs::path out = dir.path / "out", shot = dir.path / "shot.png", record = dir.path / "hand.play";
     Process sandbox({TESSAL_SANDBOX_FILE, "--window", "-o", out.string(), "--shot", shot.string(),
                      "--record", record.string()},
+                    // SDL's software renderer draws the window without the display's GL
+                    // driver, whose own threads the sanitizers would report on.
                     Environment({"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
-                                {"DISPLAY=" + display.name(), "ASAN_OPTIONS=detect_leaks=0"}),
+                                {"DISPLAY=" + display.name(), "SDL_RENDER_DRIVER=software",
+                                 "ASAN_OPTIONS=detect_leaks=0"}),
                     dir.path / "sandbox.out", dir.path / "sandbox.err");
     ASSERT_TRUE(sandbox.started());
     Typist typist(display.name(), dir.path);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/ModelLooks.h"
 #include "tools/layout/Report.h"
 
 namespace layout {
@@ -35,10 +36,8 @@ struct MapFrame {
 // there are none.
 MapFrame FrameOf(const SaveReport& report);
 
-struct Rgb {
-    uint8_t r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
+using looks::Rgb;
+// The colour of a catalogue index, the one the sandbox's window gives it too.
 Rgb ModelColour(int model);
 inline constexpr Rgb kGroundColour{34, 46, 38};
 

@@ -1,7 +1,6 @@
 #include "tools/layout/Map.h"
 
 #include <algorithm>
-#include <array>
 
 namespace layout {
 
@@ -10,23 +9,6 @@ namespace {
 // Props right at the edge would be cut; a single prop still shows some ground.
 constexpr double kMargin = 1.2;
 constexpr double kLeastSpan = 20.0;
-
-// Thirteen colours that stay apart from each other on the dark ground.
-constexpr std::array<Rgb, editor::kModelCount> kModelColours = {{
-    {230, 80, 70},
-    {240, 150, 50},
-    {230, 220, 70},
-    {140, 220, 70},
-    {60, 200, 120},
-    {60, 210, 210},
-    {70, 150, 240},
-    {120, 100, 240},
-    {190, 90, 230},
-    {240, 90, 180},
-    {170, 120, 80},
-    {200, 200, 200},
-    {120, 160, 120},
-}};
 
 }  // namespace
 
@@ -51,8 +33,6 @@ MapFrame FrameOf(const SaveReport& report) {
     return frame;
 }
 
-Rgb ModelColour(int model) {
-    return model >= 0 && model < editor::kModelCount ? kModelColours[model] : Rgb{128, 128, 128};
-}
+Rgb ModelColour(int model) { return looks::LookOfIndex(model).colour; }
 
 }  // namespace layout

@@ -398,12 +398,11 @@ struct Checker {
     Failure operator()(const expect::Thread& expect) const {
         using State = expect::Thread::State;
         State state = State::Absent;
-        host::SimHost& host = site.host;
-        for (int slot = 0; slot < host.SlotCount(); ++slot) {
-            GameTypes::scrThread* thread = host.SlotThread(slot);
-            if (thread == &host.OwnThread(slot)) continue;
-            state = LoadShared(thread->state) == GameTypes::kStateKilled ? State::Killed
-                                                                         : State::Running;
+        int slot = site.host.ForeignSlot();
+        if (slot >= 0) {
+            bool killed =
+                LoadShared(site.host.ForeignThreadIn(slot)->state) == GameTypes::kStateKilled;
+            state = killed ? State::Killed : State::Running;
         }
         if (state == expect.state) return std::nullopt;
         return std::string("the editor thread is ") + (state == State::Absent

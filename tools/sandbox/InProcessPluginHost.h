@@ -13,6 +13,7 @@ public:
     std::optional<std::string> Load(const std::filesystem::path&) override { return {}; }
     std::optional<std::string> Unload() override { return {}; }
     bool WaitForWatcherPoll() override { return true; }
+    bool RouteThisProgramsKeys() override { return true; }
 
 private:
     host::SimHost& host_;

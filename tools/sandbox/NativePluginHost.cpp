@@ -2,22 +2,11 @@
 // host through the port this executable exports.
 #include <dlfcn.h>
 
-#include <chrono>
-#include <thread>
-
-#include "bridge/HostAddresses.h"
 #include "tools/sandbox/PluginHost.h"
 
 namespace sandbox {
 
 namespace {
-
-// Reads of the state cell after a store by which the watcher's pass for it is surely over: the
-// first read may still see the old value (the store can become visible a moment late), the next
-// poll sees the new one, the pass reads the state once more for the editor thread, and the read
-// after that is the next poll, which the watcher makes only after the pass and a sleep.
-constexpr uint64_t kPassReads = 4;
-constexpr auto kWatcherTimeout = std::chrono::seconds(10);
 
 class NativePluginHost final : public PluginHost {
 public:
@@ -41,16 +30,9 @@ public:
         return std::nullopt;
     }
 
-    // The plug-in reads the state through the host's port, which counts every read.
-    bool WaitForWatcherPoll() override {
-        uint64_t target = sim_.Accesses(host101::kState) + kPassReads;
-        auto deadline = std::chrono::steady_clock::now() + kWatcherTimeout;
-        while (sim_.Accesses(host101::kState) < target) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    bool WaitForWatcherPoll() override { return sim_.WaitForWatcherPolls(); }
+    // The port serves every module of the process alike.
+    bool RouteThisProgramsKeys() override { return true; }
 
 private:
     host::SimHost sim_;

@@ -75,18 +75,17 @@ bool Player::WaitFor(Condition condition) const {
     return true;
 }
 
-size_t Player::LogLinesEndingWith(const std::string& end) const {
+size_t Player::LogLinesWith(const std::string& part) const {
     std::vector<std::string> lines = ReadLines(files_.log);
     return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
-        return line.size() >= end.size() &&
-               line.compare(line.size() - end.size(), end.size(), end) == 0;
+        return line.find(part) != std::string::npos;
     });
 }
 
 std::optional<std::string> Player::AwaitWatcher() {
     // Its last line before the polls begin; after it, it logs only what a state change makes
     // it do.
-    if (WaitFor([&] { return LogLinesEndingWith("] Awaiting game thread creation") > 0; })) {
+    if (WaitFor([&] { return LogLinesWith("] Awaiting game thread creation") > 0; })) {
         return std::nullopt;
     }
     return "the plug-in's watcher did not start: its log has no 'Awaiting game thread creation'";
@@ -113,42 +112,42 @@ void Player::Frame() {
     if (afterFrame) afterFrame();
 }
 
-int Player::PluginSlot() const {
-    for (int slot = 0; slot < host_.SlotCount(); ++slot) {
-        if (host_.SlotThread(slot) != &host_.OwnThread(slot)) return slot;
-    }
-    return -1;
-}
-
 // Waits for what the change makes the watcher do, as far as the host can see it: the editor
-// thread in a slot of the table, or the line that ends a restart. A change that makes it do
-// nothing visible is waited for through its polls as this build's host sees them, so that no
-// later step (a kill) can fall into the pass it makes all the same.
+// thread put into a slot of the table (or, when it holds one, inserted there again: a new id's
+// line and the state 1), or the line that ends a restart. A change that makes it do nothing a
+// host could see is waited for through its polls (host::SimHost::WaitForWatcherPolls), so that
+// no later step (a kill) can fall into the pass it makes all the same.
 std::optional<std::string> Player::ChangeState(int32_t value) {
     record_.Step("the host state became " + std::to_string(value));
     int32_t seen = watcherState_;
     watcherState_ = value;
-    int slot = PluginSlot();
+    int slot = host_.ForeignSlot();
     if (slot >= 0) editorThread_ = host_.SlotThread(slot);
     bool killed = editorThread_ && LoadShared(editorThread_->state) == GameTypes::kStateKilled;
-    size_t restarts = LogLinesEndingWith("] Thread restarted");
+    size_t restarts = LogLinesWith("] Thread restarted");
+    size_t newIds = LogLinesWith("] Script_NextThreadId ");
     host_.SetState(value);
     if (value == seen) return std::nullopt;  // no change: no pass
 
+    auto runningIn = [&](int in) {
+        return in >= 0 && LoadShared(host_.SlotThread(in)->state) == GameTypes::kStateRunning;
+    };
     if (value <= 1 && slot < 0) {
         // The insertion's last step gives the thread, in its slot, the state 1.
-        if (WaitFor([&] {
-                int in = PluginSlot();
-                return in >= 0 &&
-                       LoadShared(host_.SlotThread(in)->state) == GameTypes::kStateRunning;
-            })) {
-            return std::nullopt;
-        }
+        if (WaitFor([&] { return runningIn(host_.ForeignSlot()); })) return std::nullopt;
         return "state: the watcher did not put the editor thread into the host's thread table "
                "(is the plug-in loaded? is a slot free?)";
     }
-    if (value >= 2 && killed) {
-        if (WaitFor([&] { return LogLinesEndingWith("] Thread restarted") > restarts; })) {
+    if (value <= 1) {
+        if (WaitFor([&] {
+                return LogLinesWith("] Script_NextThreadId ") > newIds && runningIn(slot);
+            })) {
+            return std::nullopt;
+        }
+        return "state: the watcher did not insert the editor thread again in the slot it holds";
+    }
+    if (killed) {
+        if (WaitFor([&] { return LogLinesWith("] Thread restarted") > restarts; })) {
             return std::nullopt;
         }
         return "state: the watcher did not restart the killed editor thread";
@@ -162,7 +161,7 @@ std::optional<std::string> Player::Run(const Action& action) {
         Overloaded{
             [&](const SetState& step) -> Failure { return ChangeState(step.value); },
             [&](const WaitAttached&) -> Failure {
-                if (WaitFor([&] { return PluginSlot() >= 0; })) return std::nullopt;
+                if (WaitFor([&] { return host_.ForeignSlot() >= 0; })) return std::nullopt;
                 return "wait attached: the editor thread was not attached (the watcher attaches "
                        "it when the state changes to 0 or 1)";
             },
@@ -234,7 +233,7 @@ std::optional<std::string> Player::Run(const Action& action) {
                 return std::nullopt;
             },
             [&](const Kill&) -> Failure {
-                int slot = PluginSlot();
+                int slot = host_.ForeignSlot();
                 if (slot < 0)
                     return std::string("kill: the editor thread is not in the host's table");
                 record_.Step("the host killed the editor thread in slot " + std::to_string(slot));

@@ -45,9 +45,8 @@ private:
     std::optional<std::string> Run(const Action& action);
     std::optional<std::string> ChangeState(int32_t value);
     void Frame();
-    // The slot that holds the plug-in's thread instead of the host's own, or -1.
-    int PluginSlot() const;
-    size_t LogLinesEndingWith(const std::string& end) const;
+    // Lines of the plug-in's log that hold `part`.
+    size_t LogLinesWith(const std::string& part) const;
     template <typename Condition>
     bool WaitFor(Condition condition) const;
 

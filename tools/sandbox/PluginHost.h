@@ -27,8 +27,13 @@ public:
     // Unloads it again; on failure (it stayed in the process), why.
     virtual std::optional<std::string> Unload() = 0;
     // Returns once the watcher has polled the state after this call and finished whatever that
-    // poll began; false when it did not within a generous bound.
+    // poll began (host::SimHost::WaitForWatcherPolls); false when it did not within a generous
+    // bound.
     virtual bool WaitForWatcherPoll() = 0;
+    // Lets the key polls of this program's own code (the bridge and the editor linked into it,
+    // as a benchmark's floor has them) read the host's input, as the plug-in's do. False when
+    // that cannot be done.
+    virtual bool RouteThisProgramsKeys() = 0;
 };
 
 // This build's host for the plug-in, or null with the reason when this executable cannot be one.

@@ -1,7 +1,7 @@
 // The 32-bit Windows build's plug-in host: Tessal.dll loaded with LoadLibrary by the win32 test
 // host's machinery, which places the simulated host's cells at build 1.0.1's fixed addresses in
 // this image, writes jump stubs at its routine addresses, and patches the library's imported
-// GetAsyncKeyState (the host's input) and Sleep (counted: one per poll of the watcher).
+// GetAsyncKeyState (the host's input) and Sleep (which the host counts).
 #include "tools/sandbox/PluginHost.h"
 #include "tools/testhost/HostImage.h"
 #include "tools/testhost/KorvathHost.h"
@@ -27,9 +27,8 @@ public:
         return std::string("FreeLibrary left the library in the process");
     }
 
-    // Each poll follows a sleep. Between the first two sleeps after this call lies a poll that
-    // sees the state just set, and its pass is over before the next sleep: the wait asks for three.
-    bool WaitForWatcherPoll() override { return game_.WaitForPolls(2); }
+    bool WaitForWatcherPoll() override { return game_.sim().WaitForWatcherPolls(); }
+    bool RouteThisProgramsKeys() override { return game_.RouteOwnKeyState(); }
 
 private:
     testhost::KorvathHost game_;

@@ -16,18 +16,20 @@ namespace testhost {
 
 namespace {
 
-std::atomic<uint64_t> g_pluginSleeps{0};
-
 // What the plug-in's GetAsyncKeyState answers: the simulated keyboard and mouse buttons.
 SHORT WINAPI HostKeyState(int virtualKey) {
     host::SimHost* sim = host::SimHost::Current();
     return sim ? sim->input.PollKey(virtualKey) : 0;
 }
 
-// The plug-in still sleeps for real; the count shows how often its watcher has polled.
-VOID WINAPI CountedSleep(DWORD milliseconds) {
-    g_pluginSleeps.fetch_add(1);
-    Sleep(milliseconds);
+// The plug-in's Sleep, as the host offers it: for real, and counted.
+VOID WINAPI HostSleep(DWORD milliseconds) {
+    host::SimHost* sim = host::SimHost::Current();
+    if (sim) {
+        sim->PluginSleep(milliseconds);
+    } else {
+        Sleep(milliseconds);
+    }
 }
 
 // OutputDebugStringA raises this exception for a debugger to see; a vectored handler sees it
@@ -111,7 +113,6 @@ bool KorvathHost::Load(const std::filesystem::path& library, std::string* error)
         return false;
     };
     library_ = std::filesystem::absolute(library);
-    g_pluginSleeps.store(0);
     HMODULE module = LoadLibraryW(library_.wstring().c_str());
     if (!module) return fail("LoadLibrary failed with error " + std::to_string(GetLastError()));
     module_ = module;
@@ -121,8 +122,7 @@ bool KorvathHost::Load(const std::filesystem::path& library, std::string* error)
                      reinterpret_cast<const void*>(&HostKeyState))) {
         return fail("the library imports no USER32.dll!GetAsyncKeyState");
     }
-    if (!PatchImport(module, "KERNEL32.dll", "Sleep",
-                     reinterpret_cast<const void*>(&CountedSleep))) {
+    if (!PatchImport(module, "KERNEL32.dll", "Sleep", reinterpret_cast<const void*>(&HostSleep))) {
         return fail("the library imports no KERNEL32.dll!Sleep");
     }
     return true;
@@ -138,15 +138,6 @@ bool KorvathHost::Unload() {
 std::filesystem::path KorvathHost::LogPath() const {
     std::filesystem::path log = library_;
     return log.replace_extension(".log");
-}
-
-uint64_t KorvathHost::PluginSleeps() const { return g_pluginSleeps.load(); }
-
-bool KorvathHost::WaitForPolls(uint64_t polls) {
-    // Every state read follows a sleep that began after this call, so one sleep more than
-    // asked guarantees `polls` reads.
-    uint64_t target = PluginSleeps() + polls + 1;
-    return WaitUntil([&] { return PluginSleeps() >= target; });
 }
 
 std::string KorvathHost::ReadLog() const {
@@ -176,16 +167,10 @@ bool KorvathHost::WaitForLogLine(const std::string& line) {
 }
 
 NativeThread* KorvathHost::PluginThreadIn(int slot) {
-    GameTypes::scrThread* thread = sim_->SlotThread(slot);
-    return thread == &sim_->OwnThread(slot) ? nullptr : static_cast<NativeThread*>(thread);
+    return static_cast<NativeThread*>(sim_->ForeignThreadIn(slot));
 }
 
-int KorvathHost::PluginSlot() {
-    for (int slot = 0; slot < sim_->SlotCount(); ++slot) {
-        if (PluginThreadIn(slot)) return slot;
-    }
-    return -1;
-}
+int KorvathHost::PluginSlot() { return sim_->ForeignSlot(); }
 
 bool KorvathHost::WaitForAttachment() {
     // The insertion's last step sets the state to 1, after the thread has its slot and its id.
@@ -207,7 +192,7 @@ bool KorvathHost::StartGame() {
     sim_->SetState(2);
     // Returns after the watcher's pass on the change, so that nothing the caller does next
     // (a kill, say) falls into it.
-    return WaitForPolls(2);
+    return sim_->WaitForWatcherPolls();
 }
 
 void KorvathHost::SwitchEditor() {

@@ -36,17 +36,12 @@ public:
     bool RouteOwnKeyState();
 
     // Loads the library from where it lies (its log goes beside it) and replaces its imported
-    // GetAsyncKeyState with the host's input, and its Sleep with one that counts the calls.
+    // GetAsyncKeyState with the host's input, and its Sleep with the host's (which counts).
     bool Load(const std::filesystem::path& library, std::string* error = nullptr);
     // FreeLibrary; true when the module has left the process.
     bool Unload();
     bool IsLoaded() const { return module_ != nullptr; }
     std::filesystem::path LogPath() const;
-
-    // Sleeps the plug-in has made since it was loaded: the watcher makes one per poll.
-    uint64_t PluginSleeps() const;
-    // Waits until the watcher has read the state at least `polls` more times.
-    bool WaitForPolls(uint64_t polls);
 
     // The log file's bytes, and its lines without their line ends.
     std::string ReadLog() const;

@@ -137,7 +137,7 @@ void MapInset::Draw(const host::World& world, const Projection& view, int32_t ed
     // The player as an outline, so it is not taken for a prop.
     SDL_FPoint player = to(world.player.position.x, world.player.position.y);
     SDL_FRect outline{player.x - 5, player.y - 5, 10, 10};
-    SetColour(renderer_, kPlayerColour);
+    SetColour(renderer_, ColourOf(kPlayerColour));
     SDL_RenderDrawRectF(renderer_, &outline);
 
     const host::Prop* edited = nullptr;
@@ -146,7 +146,7 @@ void MapInset::Draw(const host::World& world, const Projection& view, int32_t ed
     for (const auto& [handle, prop] : world.props) {
         if (!host::IsPlacedProp(prop)) continue;
         if (handle == editedProp) edited = &prop;
-        SDL_Color colour = LookOf(prop.model).colour;
+        SDL_Color colour = ColourOf(LookOf(prop.model).colour);
         std::array<SDL_FPoint, 4> corners;
         std::array<Vec3, 4> footprint = Footprint(prop);
         for (size_t i = 0; i < 4; ++i) corners[i] = to(footprint[i].x, footprint[i].y);
@@ -273,7 +273,7 @@ void MapInset::DrawLegend(const host::World& world, const SDL_Rect& legend) {
     for (int i = 0; i < editor::kModelCount; ++i) {
         float y = legend.y + row * i + (row - swatch) / 2;
         SDL_FRect box{legend.x + 5.0f, y, swatch, swatch};
-        SetColour(renderer_, kModelLooks[i].colour);
+        SetColour(renderer_, ColourOf(looks::kModelLooks[i].colour));
         SDL_RenderFillRectF(renderer_, &box);
         style.colour = kLegendText;
         style.colour.a = standing[i] ? 255 : 130;

@@ -2,15 +2,8 @@
 
 namespace sandbox::window {
 
-bool EditorThreadAttached(host::SimHost& host) {
-    for (int slot = 0; slot < host.SlotCount(); ++slot) {
-        if (host.SlotThread(slot) != &host.OwnThread(slot)) return true;
-    }
-    return false;
-}
-
 std::optional<std::string> HandSession::Start() {
-    if (EditorThreadAttached(host_)) return std::nullopt;
+    if (host_.ForeignSlot() >= 0) return std::nullopt;  // the editor thread is in the table
     return Play({SetState{1}, WaitAttached{}});
 }
 

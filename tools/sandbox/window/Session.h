@@ -36,7 +36,4 @@ private:
     InputMap input_;
 };
 
-// Whether the editor thread sits in one of the host's slots.
-bool EditorThreadAttached(host::SimHost& host);
-
 }  // namespace sandbox::window

@@ -183,7 +183,7 @@ Solid MakeSolid(Vec3 base, const float quaternion[4], const ModelLook& look, Vec
     solid.axes = {Rotate(quaternion, {1, 0, 0}), Rotate(quaternion, {0, 1, 0}),
                   Rotate(quaternion, {0, 0, 1})};
     solid.top = base + solid.axes[2] * look.height;
-    solid.colour = look.colour;
+    solid.colour = ColourOf(look.colour);
     solid.showsFront = handle != 0;
     solid.handle = handle;
     solid.distance = Length(base + solid.axes[2] * (look.height * 0.5f) - eye);

@@ -1,0 +1,72 @@
+#include "bench/PluginGame.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "bridge/GameVersion101.h"
+#include "bridge/HostAddresses.h"
+#include "bridge/SharedCell.h"
+
+namespace bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The insertion's last step gives the thread, in its slot, the state 1.
+bool WaitForAttachment(host::SimHost& sim) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        int slot = sim.ForeignSlot();
+        if (slot >= 0 && LoadShared(sim.ForeignThreadIn(slot)->state) == GameTypes::kStateRunning) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<PluginGame> PluginGame::Start(const host::HostOptions& options,
+                                              std::string& error) {
+    std::unique_ptr<sandbox::PluginHost> host = sandbox::MakePluginHost(options, error);
+    if (!host) return nullptr;
+    fs::path library = fs::current_path() / "plugin" / sandbox::PluginFileName();
+    std::error_code failure;
+    fs::create_directories(library.parent_path(), failure);
+    fs::copy_file(sandbox::ExecutableDirectory() / sandbox::PluginFileName(), library,
+                  fs::copy_options::overwrite_existing, failure);
+    if (failure) {
+        error = "cannot copy the plug-in from beside this program: " + failure.message();
+        return nullptr;
+    }
+    host->sim().echoDebugOutput = false;
+    if (std::optional<std::string> refused = host->Load(library)) {
+        error = *refused;
+        return nullptr;
+    }
+    std::unique_ptr<PluginGame> game(new PluginGame(std::move(host)));
+    host::SimHost& sim = game->sim();
+    sim.SetState(1);
+    if (!WaitForAttachment(sim)) {
+        error = "the plug-in's thread was never inserted";
+        return nullptr;
+    }
+    sim.SetState(2);
+    if (!sim.WaitForWatcherPolls() || !game->host().RouteThisProgramsKeys()) {
+        error = "the game did not start";
+        return nullptr;
+    }
+    g_hostBaseDelta = sim.moduleBase() - host101::kPreferredBase;
+    g_game = &g_gameVersion101;
+    return game;
+}
+
+PluginGame::~PluginGame() {
+    g_game = nullptr;
+    host_->Unload();
+}
+
+}  // namespace bench

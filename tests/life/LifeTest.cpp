@@ -1,0 +1,369 @@
+// The plug-in's whole life in a host process, in both builds: loads and unloads, the watcher's
+// passes on the host state, kills and restarts by the host, a play with SAVE, reloads, and
+// unloads that come early or overtake a stalled pass.
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "bridge/HostAddresses.h"
+#include "editor/SaveFormat.h"
+#include "tests/life/LifeFixture.h"
+
+namespace life_test {
+namespace {
+
+namespace fs = std::filesystem;
+using GameTypes::scrThread;
+
+std::vector<host::Prop> PlacedProps(const host::World& world) {
+    std::vector<host::Prop> placed;
+    for (const auto& [handle, prop] : world.props) {
+        if (host::IsPlacedProp(prop)) placed.push_back(prop);
+    }
+    return placed;
+}
+
+std::vector<editor::PlacementRecord> SavedRecords(const fs::path& path, size_t& size) {
+    std::FILE* file = std::fopen(path.string().c_str(), "rb");
+    std::vector<uint8_t> bytes;
+    if (file) {
+        uint8_t buffer[4096];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+            bytes.insert(bytes.end(), buffer, buffer + got);
+        }
+        std::fclose(file);
+    }
+    size = bytes.size();
+    return editor::save::DecodeRecords(bytes.data(), bytes.size());
+}
+
+bool SameBits(const float* a, const float* b, size_t count) {
+    return std::memcmp(a, b, count * sizeof(float)) == 0;
+}
+
+// The first slot at or above the count plus 10, after the insertion's increment, whose host
+// thread is free.
+int FirstFreeSlotAboveCount(host::SimHost& sim) {
+    int32_t start = sim.Cell<int32_t>(host101::kThreadCount) + 1 + 10;
+    for (int slot = start; slot < sim.SlotCount(); ++slot) {
+        if (sim.OwnThread(slot).threadId == 0) return slot;
+    }
+    return -1;
+}
+
+const std::vector<std::string> kEnd = {"[INFO] [Brindlecast] Thread Terminated",
+                                       "[INFO] Tessal - Shutdown"};
+
+TEST_F(LifeTest, WhileTheStateStaysZeroNothingIsAttachedAndTheHostIsNotWritten) {
+    HostView before = HostView::Of(sim());
+    Load();
+    Play("frames 3");
+    ASSERT_TRUE(sim().WaitForWatcherPolls(50));
+    Play("frames 3");
+    Unload();
+
+    EXPECT_EQ(sim().ForeignSlot(), -1);
+    EXPECT_TRUE(HostView::Of(sim()) == before) << "the plug-in wrote into the host";
+    EXPECT_TRUE(sim().released.empty());
+    EXPECT_EQ(sim().updateCalls, 0);
+    std::vector<std::string> body = LogBody();
+    EXPECT_EQ(body, Concat(StartLines(), kEnd));
+    // The debugger output carries the same lines in its own form, in the same order.
+    std::vector<std::string> expected;
+    for (const std::string& line : body) {
+        expected.push_back("INFO: " + line.substr(std::strlen("[INFO] ")) + "\n");
+    }
+    EXPECT_EQ(sim().DebuggerLines(), expected);
+}
+
+TEST_F(LifeTest, APlayThroughPlacesThreePropsSavesThemAndGivesTheSlotBack) {
+    int expectedSlot = FirstFreeSlotAboveCount(sim());
+    ASSERT_GE(expectedSlot, 0);
+    scrThread* displaced = sim().SlotThread(expectedSlot);
+    // Which thread the host sees as running while the editor's tick calls a native.
+    std::vector<scrThread*> activeDuringTick;
+    sim().natives.Add("NETWORK_IS_GAME_RANKED", "", [&](host::NativeArgs& args) {
+        activeDuringTick.push_back(sim().Cell<scrThread*>(host101::kActiveThread));
+        args.ReturnBool(false);
+    });
+
+    Load();
+    NativeThread* editor = StartGame();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(sim().ForeignSlot(), expectedSlot);
+    EXPECT_EQ(editor->slotIndex, expectedSlot);
+    EXPECT_EQ(editor->displacedThread, displaced);
+    EXPECT_STREQ(editor->Name(), "Brindlecast");
+    EXPECT_EQ(editor->scriptHash, host::HashString("Brindlecast"));
+    EXPECT_EQ(editor->threadId, 100);
+    EXPECT_EQ(sim().Cell<int32_t>(host101::kNextThreadId), 101);
+
+    Play("tap F12\nframe");
+    EXPECT_TRUE(sim().world.scriptedCamerasActive);
+    EXPECT_FALSE(sim().world.player.control);
+    // A different model each time tells the saved records apart.
+    Play("wait texture\nclick SPAWN\nclick OBJECT\nclick SPAWN\nclick OBJECT\nclick SPAWN");
+    ASSERT_EQ(PlacedProps(sim().world).size(), 3u);
+    Play("click SAVE");
+    EXPECT_FALSE(fs::exists(gameDir / "ObjectSave.bin")) << "saved before the next tick";
+    Play("frame");
+
+    // Every frame the host called the slot's Update (which reaches the host's update routine)
+    // and its Run (which ticks the editor with itself as the running thread, then restores).
+    EXPECT_EQ(static_cast<size_t>(sim().updateCalls), activeDuringTick.size());
+    EXPECT_EQ(activeDuringTick, std::vector<scrThread*>(activeDuringTick.size(), editor));
+    EXPECT_EQ(sim().Cell<scrThread*>(host101::kActiveThread), nullptr);
+
+    RecordAtShutdown(editor);
+    Unload();
+    EXPECT_EQ(sim().SlotThread(expectedSlot), displaced);
+    EXPECT_EQ(sim().released, std::vector<scrThread*>{displaced});
+    EXPECT_EQ(atShutdown.state, GameTypes::kStateKilled);
+    EXPECT_EQ(atShutdown.threadId, 0);
+    EXPECT_EQ(atShutdown.displaced, nullptr);
+    EXPECT_EQ(atShutdown.slotIndex, -1);
+
+    EXPECT_TRUE(fs::exists(pluginDir / "Tessal.log"));
+    EXPECT_FALSE(fs::exists(gameDir / "Tessal.log"));
+    EXPECT_EQ(LogBody(),
+              Concat(StartLines(),
+                     Concat({"[INFO] [Brindlecast] Thread started", "[INFO] Script_GetCount(15)",
+                             "[INFO] [Brindlecast] Thread reset", "[INFO] Script_NextThreadId 100"},
+                            kEnd)));
+
+    size_t size = 0;
+    std::vector<editor::PlacementRecord> records = SavedRecords(gameDir / "ObjectSave.bin", size);
+    EXPECT_EQ(size, 3 * editor::save::kRecordBytes);
+    std::vector<host::Prop> props = PlacedProps(sim().world);
+    ASSERT_EQ(records.size(), props.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE("record " + std::to_string(i));
+        const editor::PlacementRecord& record = records[i];
+        const host::Prop& prop = props[i];
+        EXPECT_EQ(record.placement.modelIndex, static_cast<int32_t>(i));
+        EXPECT_EQ(prop.model, editor::kModelCatalogue[i]);
+        EXPECT_EQ(record.placement.roomKey, prop.roomKey);
+        EXPECT_EQ(record.placement.roomKey, sim().world.player.roomKey);
+        float position[3] = {prop.position.x, prop.position.y, prop.position.z};
+        EXPECT_TRUE(SameBits(record.transform.position, position, 3));
+        EXPECT_TRUE(SameBits(record.transform.rotation, prop.quaternion, 4));
+    }
+}
+
+TEST_F(LifeTest, EveryChangeOfStateIsOnePassAndNoChangeIsNone) {
+    Load();
+    Play("state 1");  // pass 1: insertion
+    int slot = sim().ForeignSlot();
+    ASSERT_EQ(slot, 16);    // counter 4 + 1, plus 10: slot 15 is taken
+    Play("kill\nstate 2");  // pass 2: the killed thread restarts
+    Play("state 1");        // pass 3: inserted again, in the slot it holds
+    std::vector<std::string> lines = sim().DebuggerLines();
+    NativeThread* editor = PluginThreadIn(slot);
+    ASSERT_NE(editor, nullptr);
+    ThreadFields fields = ThreadFields::Of(editor);
+    ASSERT_TRUE(sim().WaitForWatcherPolls(50));  // no change: no pass
+    EXPECT_EQ(sim().DebuggerLines(), lines);
+    EXPECT_EQ(ThreadFields::Of(editor).threadId, fields.threadId);
+    EXPECT_EQ(fields.threadId, 101);
+    EXPECT_EQ(fields.state, GameTypes::kStateRunning);
+    EXPECT_EQ(fields.slotIndex, slot);
+
+    Unload();
+    EXPECT_EQ(LogBody(), Concat(StartLines(), Concat(
+                                                  {
+                                                      "[INFO] [Brindlecast] Thread started",
+                                                      "[INFO] Script_GetCount(15)",
+                                                      "[INFO] [Brindlecast] Thread reset",
+                                                      "[INFO] Script_NextThreadId 100",
+                                                      "[INFO] [Brindlecast] Thread killed",
+                                                      "[INFO] [Brindlecast] Thread reset",
+                                                      "[INFO] [Brindlecast] Thread restarted",
+                                                      "[INFO] [Brindlecast] Thread started",
+                                                      "[INFO] Script_GetCount(16)",
+                                                      "[INFO] [Brindlecast] Thread reset",
+                                                      "[INFO] Script_NextThreadId 101",
+                                                  },
+                                                  kEnd)));
+    EXPECT_EQ(sim().released.size(), 1u);
+}
+
+TEST_F(LifeTest, AThreadKilledByTheHostRestartsInItsSlotWithItsId) {
+    Load();
+    NativeThread* editor = StartGame();
+    ASSERT_NE(editor, nullptr);
+    int slot = sim().ForeignSlot();
+    int32_t id = LoadShared(editor->threadId);
+
+    Play("kill");  // through the class pointer, as the host does
+    EXPECT_EQ(LoadShared(editor->state), GameTypes::kStateKilled);
+    size_t ticks = NativeCalls("NETWORK_IS_GAME_RANKED");
+    Play("frames 3");
+    EXPECT_EQ(NativeCalls("NETWORK_IS_GAME_RANKED"), ticks) << "a killed thread ticked";
+    EXPECT_EQ(sim().Cell<scrThread*>(host101::kActiveThread), nullptr);
+
+    Play("state 3");
+    EXPECT_EQ(PluginThreadIn(slot), editor);
+    EXPECT_EQ(LoadShared(editor->threadId), id);
+    EXPECT_EQ(LoadShared(editor->state), GameTypes::kStateRunnable);
+    Play("frames 3");
+    EXPECT_EQ(NativeCalls("NETWORK_IS_GAME_RANKED"), ticks + 3)
+        << "the restarted thread does not tick";
+
+    Unload();
+    EXPECT_EQ(LogBody(), Concat(StartLines(), Concat(
+                                                  {
+                                                      "[INFO] [Brindlecast] Thread started",
+                                                      "[INFO] Script_GetCount(15)",
+                                                      "[INFO] [Brindlecast] Thread reset",
+                                                      "[INFO] Script_NextThreadId 100",
+                                                      "[INFO] [Brindlecast] Thread killed",
+                                                      "[INFO] [Brindlecast] Thread reset",
+                                                      "[INFO] [Brindlecast] Thread restarted",
+                                                  },
+                                                  kEnd)));
+}
+
+TEST_F(LifeTest, AFreshLoadAttachesAtTheStateItFindsAndTruncatesTheLog) {
+    Load();
+    Play("state 1");
+    Unload();
+
+    // The state is still 1, which differs from the fresh watcher's 0.
+    Load();
+    ASSERT_TRUE(WaitForLine("Script_NextThreadId 101"));
+    Unload();
+    EXPECT_EQ(LogBody(), Concat(StartLines(), Concat(
+                                                  {
+                                                      "[INFO] [Brindlecast] Thread started",
+                                                      "[INFO] Script_GetCount(16)",
+                                                      "[INFO] [Brindlecast] Thread reset",
+                                                      "[INFO] Script_NextThreadId 101",
+                                                  },
+                                                  kEnd)));
+    EXPECT_EQ(sim().released.size(), 2u);
+}
+
+TEST_F(LifeTest, AFreshLoadInARunningGameWaitsForTheNextStart) {
+    Load();
+    NativeThread* first = StartGame();
+    ASSERT_NE(first, nullptr);
+    scrThread* own16 = &sim().OwnThread(16);
+    ASSERT_EQ(PluginThreadIn(16), first);
+    Play("tap F12\nframe\nwait texture\nframe");
+    Unload();
+    ASSERT_EQ(sim().SlotThread(16), own16);
+
+    // The game runs on at state 2. A fresh library's thread is not killed, so the first pass
+    // leaves it out of the table; a thread left over from the first life would be restarted.
+    Load();
+    ASSERT_TRUE(sim().WaitForWatcherPolls(5));
+    EXPECT_EQ(sim().ForeignSlot(), -1);
+    Play("state 1");                            // the host creates its script threads anew
+    NativeThread* second = PluginThreadIn(16);  // counter 5 + 1, plus 10
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->displacedThread, own16);
+    EXPECT_EQ(LoadShared(second->threadId), 101);
+    // A fresh editor: switched off, so its ticks draw nothing.
+    Play("frames 5");
+    EXPECT_TRUE(sim().world.drawList.empty());
+
+    Unload();
+    EXPECT_EQ(LogBody(), Concat(StartLines(), Concat(
+                                                  {
+                                                      "[INFO] [Brindlecast] Thread started",
+                                                      "[INFO] Script_GetCount(16)",
+                                                      "[INFO] [Brindlecast] Thread reset",
+                                                      "[INFO] Script_NextThreadId 101",
+                                                  },
+                                                  kEnd)));
+    EXPECT_EQ(sim().released, (std::vector<scrThread*>{own16, own16}));
+}
+
+TEST_F(LifeTest, WithoutALogFileTheDebuggerOutputStillGetsEveryLine) {
+    // A folder where the log file would go: opening it fails even for a superuser.
+    fs::create_directory(LogFile());
+    Load();
+    Play("state 1");
+    Unload();
+    EXPECT_TRUE(fs::is_directory(LogFile()));
+    std::vector<std::string> debugger = sim().DebuggerLines();
+    ASSERT_EQ(debugger.size(), 10u);
+    EXPECT_EQ(debugger.front(), "INFO: Korvath Tessal 0.3.0- Unsanctioned - Initialized\n");
+    EXPECT_EQ(debugger[4], "INFO: [Brindlecast] Thread started\n");
+    EXPECT_EQ(debugger.back(), "INFO: Tessal - Shutdown\n");
+}
+
+// An unload never waits on a watcher that is not in a pass: right after the load (where the
+// loader has not let it start yet, in the win32 build) and once it polls. The time it took is in
+// the output, for a reader; nothing asserts it.
+TEST_F(LifeTest, UnloadingIsPromptRightAfterTheLoadAndOnceTheWatcherPolls) {
+    for (bool watcherRan : {false, true}) {
+        SCOPED_TRACE(watcherRan ? "after the watcher ran" : "right after the load");
+        LoadOnly();
+        if (watcherRan) {
+            ASSERT_TRUE(WaitForLine("Awaiting game thread creation"));
+            ASSERT_TRUE(sim().WaitForWatcherPolls(5));
+        }
+        auto start = std::chrono::steady_clock::now();
+        Unload();
+        double took =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        std::printf("unload %s took %.3f ms\n", watcherRan ? "after polls" : "right after load",
+                    took);
+        std::vector<std::string> lines = LogBody();
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines.front(), StartLines().front());
+        EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()), kEnd);
+        EXPECT_EQ(sim().ForeignSlot(), -1);
+    }
+}
+
+// A pass that stalls (in its first log line, until the shutdown has begun giving the slots
+// back, after its bounded wait) writes nothing into the host afterwards: the table, the counters
+// and the releases stay as the host had them, and the host's frames go on without calling into
+// the unloaded library. The shutdown's own "Thread Terminated" line frees the stalled pass and
+// then holds the shutdown a moment, to give the pass every chance to go on before it is ended.
+TEST_F(LifeTest, AnUnloadThatOvertakesAStalledPassLeavesTheHostAsItWas) {
+    std::atomic<bool> stalled{false}, shutdownBegun{false}, passWentOn{false};
+    std::atomic<std::thread::id> watcher{};
+    sim().debugListener = [&](const char* text) {
+        std::string line(text);
+        if (line == "INFO: [Brindlecast] Thread Terminated\n") {
+            shutdownBegun = true;
+            WaitUntil([&] { return passWentOn.load(); }, std::chrono::milliseconds(300));
+        } else if (line == "INFO: [Brindlecast] Thread started\n") {
+            watcher = std::this_thread::get_id();
+            stalled = true;
+            WaitUntil([&] { return shutdownBegun.load(); });
+        } else if (shutdownBegun && std::this_thread::get_id() == watcher.load()) {
+            passWentOn = true;
+        }
+    };
+    Load();
+    HostView before = HostView::Of(sim());
+    sim().SetState(1);
+    ASSERT_TRUE(WaitUntil([&] { return stalled.load(); }));
+    auto start = std::chrono::steady_clock::now();
+    Unload();
+    std::printf("unload over a stalled pass took %.0f ms\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+    sim().debugListener = nullptr;
+
+    EXPECT_FALSE(passWentOn) << "the stalled pass went on after the shutdown began";
+    HostView after = HostView::Of(sim());
+    EXPECT_EQ(after.slots, before.slots);
+    EXPECT_EQ(sim().Cell<int32_t>(host101::kThreadCount), 4);
+    EXPECT_EQ(sim().Cell<int32_t>(host101::kNextThreadId), 100);
+    EXPECT_TRUE(sim().released.empty());
+    Play("frames 3");
+    std::vector<std::string> lines = LogBody();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "[INFO] Tessal - Shutdown");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[INFO] Script_GetCount(15)"), 0);
+}
+
+}  // namespace
+}  // namespace life_test

@@ -1,0 +1,74 @@
+// The win32 test host's image itself: where it lies, that it covers every fixed address of
+// build 1.0.1, that its routine stubs reach the host with the host's calling conventions, and
+// that a plug-in whose host state never changes writes nowhere in the area that stands in for
+// the game's memory (not only not in its cells).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "bridge/HostAddresses.h"
+#include "tests/support/TempDir.h"
+#include "tools/testhost/HostImage.h"
+#include "tools/testhost/KorvathHost.h"
+
+namespace {
+
+// The host address of the first byte of the area that differs from `before`, or 0.
+uint32_t FirstWrittenAddress(const std::vector<uint8_t>& before) {
+    const uint8_t* now = testhost::AreaBegin();
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i] != now[i]) {
+            return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(now + i)) -
+                   testhost::BaseDelta();
+        }
+    }
+    return 0;
+}
+
+TEST(TestHostImage, LiesWhereItWasLinkedAndCoversEveryFixedAddress) {
+    EXPECT_EQ(testhost::ImageBase(), static_cast<uint32_t>(TESTHOST_IMAGE_BASE));
+    EXPECT_EQ(testhost::BaseDelta(), static_cast<uint32_t>(TESTHOST_IMAGE_BASE) - 0x400000u);
+    EXPECT_EQ(testhost::CheckImageCoversFixedAddresses(), "");
+}
+
+TEST(TestHostImage, RoutineStubsReachTheHostWithItsCallingConventions) {
+    ASSERT_EQ(testhost::CheckImageCoversFixedAddresses(), "");
+    testhost::KorvathHost game;
+    host::SimHost& sim = game.sim();
+    auto hash =
+        reinterpret_cast<StringHashRoutine>(testhost::Live(host101::kStringHashRoutine.address));
+    auto lookup = reinterpret_cast<NativeLookupRoutine>(
+        testhost::Live(host101::kNativeLookupRoutine.address));
+    auto update = reinterpret_cast<ThreadUpdateRoutine>(
+        testhost::Live(host101::kThreadUpdateRoutine.address));
+    auto release = reinterpret_cast<ThreadReleaseRoutine>(
+        testhost::Live(host101::kThreadReleaseRoutine.address));
+
+    EXPECT_EQ(hash("Brindlecast"), host::HashString("Brindlecast"));
+    EXPECT_NE(lookup(hash("CREATE_OBJECT")), nullptr);
+    EXPECT_EQ(lookup(hash("NO_SUCH_NATIVE")), nullptr);
+    update(&sim.OwnThread(3), 7);
+    EXPECT_EQ(sim.updateCalls, 1);
+    release(&sim.OwnThread(5));
+    EXPECT_EQ(sim.released, std::vector<GameTypes::scrThread*>{&sim.OwnThread(5)});
+}
+
+TEST(TestHostImage, APlugInAtStateZeroWritesNowhereInTheHostArea) {
+    ASSERT_EQ(testhost::CheckImageCoversFixedAddresses(), "");
+    TempDir dir;
+    std::filesystem::copy_file(testhost::ExecutableDirectory() / "Tessal.dll",
+                               dir.path / "Tessal.dll");
+    testhost::KorvathHost game;
+    game.sim().echoDebugOutput = false;
+    std::vector<uint8_t> area(testhost::AreaBegin(), testhost::AreaBegin() + testhost::AreaSize());
+    std::string error;
+    ASSERT_TRUE(game.Load(dir.path / "Tessal.dll", &error)) << error;
+    ASSERT_TRUE(game.WaitForLogLine("[INFO] Awaiting game thread creation"));
+    game.RunFrames(3);
+    ASSERT_TRUE(game.sim().WaitForWatcherPolls(50));
+    ASSERT_TRUE(game.Unload());
+    EXPECT_EQ(FirstWrittenAddress(area), 0u)
+        << std::hex << "written: 0x" << FirstWrittenAddress(area);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+// How the tools show each catalogue model, which the host knows only by its hash: a colour of its
+// own and a box of its own size. The sandbox's window (its camera's view, its map and legend) and
+// the layout tool's map take them from here.
+#include <array>
+#include <cstdint>
+
+#include "editor/ObjectTable.h"
+
+namespace looks {
+
+struct Rgb {
+    uint8_t r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+struct ModelLook {
+    Rgb colour;
+    // In world units along the prop's own axes: x across, y its front, z up from its position,
+    // which is the middle of its base.
+    float width, depth, height;
+};
+
+inline constexpr std::array<ModelLook, editor::kModelCount> kModelLooks = {{
+    {{230, 80, 70}, 1.6f, 0.8f, 0.8f},
+    {{240, 150, 50}, 1.0f, 1.0f, 1.0f},
+    {{230, 220, 70}, 2.0f, 0.5f, 1.0f},
+    {{140, 220, 70}, 0.4f, 0.4f, 2.0f},
+    {{60, 200, 120}, 1.2f, 1.2f, 0.5f},
+    {{60, 210, 210}, 3.0f, 0.3f, 1.2f},
+    {{70, 150, 240}, 0.8f, 0.8f, 1.6f},
+    {{120, 100, 240}, 2.0f, 2.0f, 0.2f},
+    {{190, 90, 230}, 1.0f, 0.6f, 0.6f},
+    {{240, 90, 180}, 0.6f, 0.6f, 0.9f},
+    {{170, 120, 80}, 1.4f, 0.9f, 1.1f},
+    {{200, 200, 200}, 2.4f, 1.2f, 1.4f},
+    {{120, 160, 120}, 0.9f, 0.9f, 0.3f},
+}};
+// A model outside the catalogue.
+inline constexpr ModelLook kUnknownLook = {{128, 128, 128}, 1.0f, 1.0f, 1.0f};
+
+// The look of a catalogue index; the unknown look outside the catalogue.
+inline const ModelLook& LookOfIndex(int index) {
+    return index >= 0 && index < editor::kModelCount ? kModelLooks[index] : kUnknownLook;
+}
+
+}  // namespace looks

@@ -69,16 +69,29 @@ public:
         arguments.insert(arguments.begin(), "xdotool");
         return RunToEnd(arguments, environment_, folder_, kStepLimit);
     }
-    // The id of the window whose title matches, once one does.
-    std::string WaitForWindow(const std::string& title, seconds limit) {
+    // The id of the window whose title matches, once one does; nothing once `owner` has ended
+    // or the limit has passed.
+    std::string WaitForWindow(const std::string& title, Process& owner, seconds limit) {
         auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
+        while (std::chrono::steady_clock::now() < deadline && !owner.Ended()) {
             Result found = Run({"search", "--name", title});
             if (found.code == 0 && !found.out.empty())
                 return found.out.substr(0, found.out.find('\n'));
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return {};
+    }
+    // The titles of the display's named windows, one a line, for a failure's message.
+    std::string Titles() {
+        std::string titles;
+        Result found = Run({"search", "--name", "."});
+        for (size_t at = 0; at < found.out.size();) {
+            size_t end = found.out.find('\n', at);
+            if (end == std::string::npos) end = found.out.size();
+            titles += Run({"getwindowname", found.out.substr(at, end - at)}).out;
+            at = end + 1;
+        }
+        return titles;
     }
 
 private:
@@ -104,23 +117,30 @@ TEST(WindowOnADisplay, TakesAKeyAndAClickAndItsScreenshotShowsTheViewTheMenuAndT
                     dir.path / "sandbox.out", dir.path / "sandbox.err");
     ASSERT_TRUE(sandbox.started());
     Typist typist(display.name(), dir.path);
-    std::string window = typist.WaitForWindow("^Tessal sandbox: editor off", kStartLimit);
-    ASSERT_FALSE(window.empty()) << ReadFile(dir.path / "sandbox.err");
+    // What the sandbox and the display were doing when an awaited title did not show.
+    auto state = [&] {
+        std::optional<int> ended = sandbox.Ended();
+        return (ended ? "the sandbox ended with " + std::to_string(*ended) : "the sandbox runs") +
+               "\nwindows:\n" + typist.Titles() + "out:\n" + ReadFile(dir.path / "sandbox.out") +
+               "err:\n" + ReadFile(dir.path / "sandbox.err");
+    };
+    std::string window = typist.WaitForWindow("^Tessal sandbox: editor off", sandbox, kStartLimit);
+    ASSERT_FALSE(window.empty()) << state();
 
     // The pointer into the window, which has the keyboard then; F12 switches the editor on.
     typist.Run({"mousemove", "--window", window, "640", "360"});
     typist.Run({"windowfocus", window});
     typist.Run({"key", "F12"});
-    ASSERT_FALSE(typist.WaitForWindow("editor on, menu shown", kStepLimit).empty())
-        << ReadFile(dir.path / "sandbox.err");
+    ASSERT_FALSE(typist.WaitForWindow("editor on, menu shown", sandbox, kStepLimit).empty())
+        << state();
 
     // A click on the SPAWN row.
     editor::hud::ScreenPoint spawn = editor::hud::AimAtRow(editor::kRowSpawn);
     int x = static_cast<int>(spawn.x * kWidth), y = static_cast<int>(spawn.y * kHeight);
     typist.Run({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
     typist.Run({"click", "1"});
-    ASSERT_FALSE(typist.WaitForWindow("editor on, menu shown, 1 prop", kStepLimit).empty())
-        << ReadFile(dir.path / "sandbox.err");
+    ASSERT_FALSE(typist.WaitForWindow("editor on, menu shown, 1 prop", sandbox, kStepLimit).empty())
+        << state();
 
     typist.Run({"key", "Escape"});
     std::optional<int> code = sandbox.WaitFor(kStepLimit);

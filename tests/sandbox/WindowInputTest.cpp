@@ -9,6 +9,7 @@
 
 #include "editor/KeyCodes.h"
 #include "host/SimHost.h"
+#include "tests/sandbox/WindowTestSupport.h"
 #include "tools/sandbox/InProcessPluginHost.h"
 #include "tools/sandbox/Play.h"
 #include "tools/sandbox/window/InputMap.h"
@@ -19,29 +20,11 @@ namespace {
 using sandbox::window::DeviceState;
 using sandbox::window::InputMap;
 using sandbox::window::kWheelCountsPerNotch;
+using window_test::Devices;
 
 constexpr int16_t kDownAndPressed = static_cast<int16_t>(0x8001);
 constexpr int16_t kDown = static_cast<int16_t>(0x8000);
 constexpr int16_t kPressedOnly = 0x0001;
-
-// The devices as SDL would report them, built up by hand.
-struct Devices {
-    std::array<Uint8, SDL_NUM_SCANCODES> keyboard{};
-    Uint32 buttons = 0;
-    int x = 640, y = 360;
-
-    DeviceState State() const {
-        DeviceState state;
-        state.keyboard = keyboard.data();
-        state.keyboardSize = static_cast<int>(keyboard.size());
-        state.mouseButtons = buttons;
-        state.mouseX = x;
-        state.mouseY = y;
-        state.width = 1280;
-        state.height = 720;
-        return state;
-    }
-};
 
 SDL_Event KeyDown(SDL_Scancode scancode, bool repeat = false) {
     SDL_Event event{};

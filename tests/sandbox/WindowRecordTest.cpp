@@ -16,7 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace window_test;
 using sandbox::Action;
-using sandbox::window::DeviceState;
 using sandbox::window::HandSession;
 using sandbox::window::Recorder;
 
@@ -85,41 +84,31 @@ class Hands {
 public:
     Hands(HandSession& session) : session_(session) {}
 
-    void Frame() {
-        DeviceState devices;
-        devices.keyboard = keyboard_.data();
-        devices.keyboardSize = static_cast<int>(keyboard_.size());
-        devices.mouseButtons = buttons_;
-        devices.mouseX = x_;
-        devices.mouseY = y_;
-        devices.width = 1280;
-        devices.height = 720;
-        session_.Frame(devices);
-    }
+    void Frame() { session_.Frame(devices_.State()); }
     void Frames(int count) {
         for (int i = 0; i < count; ++i) Frame();
     }
     void Key(SDL_Scancode key, bool down) {
-        keyboard_[key] = down ? 1 : 0;
+        devices_.keyboard[key] = down ? 1 : 0;
         if (down) Event(SDL_KEYDOWN, [&](SDL_Event& e) { e.key.keysym.scancode = key; });
     }
     void Button(Uint8 button, bool down) {
         if (down) {
-            buttons_ |= SDL_BUTTON(button);
+            devices_.buttons |= SDL_BUTTON(button);
             Event(SDL_MOUSEBUTTONDOWN, [&](SDL_Event& e) { e.button.button = button; });
         } else {
-            buttons_ &= ~SDL_BUTTON(button);
+            devices_.buttons &= ~SDL_BUTTON(button);
         }
     }
     void MoveBy(int dx, int dy) {
-        x_ += dx;
-        y_ += dy;
+        devices_.x += dx;
+        devices_.y += dy;
         Event(SDL_MOUSEMOTION, [&](SDL_Event& e) {
             e.motion.xrel = dx;
             e.motion.yrel = dy;
         });
     }
-    void MoveTo(int x, int y) { MoveBy(x - x_, y - y_); }
+    void MoveTo(int x, int y) { MoveBy(x - devices_.x, y - devices_.y); }
     void Wheel(int notches) {
         Event(SDL_MOUSEWHEEL, [&](SDL_Event& e) { e.wheel.y = notches; });
     }
@@ -142,9 +131,7 @@ private:
     }
 
     HandSession& session_;
-    std::array<Uint8, SDL_NUM_SCANCODES> keyboard_{};
-    Uint32 buttons_ = 0;
-    int x_ = 640, y_ = 360;
+    window_test::Devices devices_;
 };
 
 TEST(WindowRecord, ASessionPlayedBackGivesTheSameTraceAsTheSessionItself) {

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "tools/sandbox/Play.h"
 #include "tools/sandbox/PlayScript.h"
 #include "tools/sandbox/Sandbox.h"
+#include "tools/sandbox/window/InputMap.h"
 #include "tools/sandbox/window/Pictures.h"
 
 namespace window_test {
@@ -30,6 +32,25 @@ tap F12
 frame
 wait texture
 )";
+
+// The devices as SDL would report them in a 1280 by 720 window, built up by hand.
+struct Devices {
+    std::array<Uint8, SDL_NUM_SCANCODES> keyboard{};
+    Uint32 buttons = 0;
+    int x = 640, y = 360;
+
+    sandbox::window::DeviceState State() const {
+        sandbox::window::DeviceState state;
+        state.keyboard = keyboard.data();
+        state.keyboardSize = static_cast<int>(keyboard.size());
+        state.mouseButtons = buttons;
+        state.mouseX = x;
+        state.mouseY = y;
+        state.width = 1280;
+        state.height = 720;
+        return state;
+    }
+};
 
 inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

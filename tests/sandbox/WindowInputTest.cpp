@@ -3,7 +3,6 @@
 // notch worth what a game's is; and the status line saying what the wheel does.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <string>
 

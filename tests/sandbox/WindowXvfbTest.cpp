@@ -32,8 +32,10 @@ public:
         int pipe[2];
         if (::pipe(pipe) != 0) return;
         server_ = std::make_unique<Process>(
+            // Without -noreset the server resets whenever its last client leaves, as each of
+            // xdotool's calls does, and a client that connects during a reset is turned away.
             std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x720x24",
-                                     "-nolisten", "tcp"},
+                                     "-nolisten", "tcp", "-noreset"},
             Environment({}), folder / "xvfb.out", folder / "xvfb.err", 3, pipe[1]);
         ::close(pipe[1]);
         // Xvfb writes its display number once it accepts clients.
@@ -122,7 +124,8 @@ TEST(WindowOnADisplay, TakesAKeyAndAClickAndItsScreenshotShowsTheViewTheMenuAndT
         std::optional<int> ended = sandbox.Ended();
         return (ended ? "the sandbox ended with " + std::to_string(*ended) : "the sandbox runs") +
                "\nwindows:\n" + typist.Titles() + "out:\n" + ReadFile(dir.path / "sandbox.out") +
-               "err:\n" + ReadFile(dir.path / "sandbox.err");
+               "err:\n" + ReadFile(dir.path / "sandbox.err") + "the display's err:\n" +
+               ReadFile(dir.path / "xvfb.err");
     };
     std::string window = typist.WaitForWindow("^Tessal sandbox: editor off", sandbox, kStartLimit);
     ASSERT_FALSE(window.empty()) << state();

@@ -131,9 +131,6 @@ void SimHost::PluginSleep(uint32_t milliseconds) {
 }
 
 bool SimHost::WaitForWatcherPolls(uint64_t polls, std::chrono::milliseconds limit) const {
-    // Whatever the caller stored into the host (a state) is visible before the count is read, so
-    // a poll after a sleep counted from here reads it.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     uint64_t target = PluginSleeps() + polls + 1;
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (PluginSleeps() < target) {

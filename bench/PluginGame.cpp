@@ -33,11 +33,16 @@ std::unique_ptr<PluginGame> PluginGame::Start(const host::HostOptions& options,
                                               std::string& error) {
     std::unique_ptr<sandbox::PluginHost> host = sandbox::MakePluginHost(options, error);
     if (!host) return nullptr;
-    fs::path library = fs::current_path() / "plugin" / sandbox::PluginFileName();
     std::error_code failure;
-    fs::create_directories(library.parent_path(), failure);
-    fs::copy_file(sandbox::ExecutableDirectory() / sandbox::PluginFileName(), library,
-                  fs::copy_options::overwrite_existing, failure);
+    fs::path folder = fs::temp_directory_path(failure) /
+                      ("tessal-bench-" +
+                       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::path library = folder / sandbox::PluginFileName();
+    if (!failure) fs::create_directories(folder, failure);
+    if (!failure) {
+        fs::copy_file(sandbox::ExecutableDirectory() / sandbox::PluginFileName(), library,
+                      fs::copy_options::overwrite_existing, failure);
+    }
     if (failure) {
         error = "cannot copy the plug-in from beside this program: " + failure.message();
         return nullptr;
@@ -45,9 +50,10 @@ std::unique_ptr<PluginGame> PluginGame::Start(const host::HostOptions& options,
     host->sim().echoDebugOutput = false;
     if (std::optional<std::string> refused = host->Load(library)) {
         error = *refused;
+        fs::remove_all(folder, failure);
         return nullptr;
     }
-    std::unique_ptr<PluginGame> game(new PluginGame(std::move(host)));
+    std::unique_ptr<PluginGame> game(new PluginGame(std::move(host), folder));
     host::SimHost& sim = game->sim();
     sim.SetState(1);
     if (!WaitForAttachment(sim)) {
@@ -67,6 +73,8 @@ std::unique_ptr<PluginGame> PluginGame::Start(const host::HostOptions& options,
 PluginGame::~PluginGame() {
     g_game = nullptr;
     host_->Unload();
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
 }
 
 }  // namespace bench

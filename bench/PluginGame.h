@@ -4,6 +4,7 @@
 // in the test host's image), its thread attached by its own watcher while the game starts; and
 // this program's own bridge pointed at the same host, so that the floor hashes, looks up and
 // polls the way the plug-in does. The one way the benchmarks reach the plug-in.
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -15,8 +16,8 @@ namespace bench {
 class PluginGame {
 public:
     // A fresh host on `options` with the plug-in attached, or null with `error` saying why.
-    // One at a time. The library runs from the folder "plugin" in the current directory, where
-    // its log goes.
+    // One at a time. The library runs from a folder of its own in the system's temporary
+    // folder, where its log goes; the folder goes when the game does.
     static std::unique_ptr<PluginGame> Start(const host::HostOptions& options, std::string& error);
     ~PluginGame();
 
@@ -24,8 +25,10 @@ public:
     sandbox::PluginHost& host() { return *host_; }
 
 private:
-    explicit PluginGame(std::unique_ptr<sandbox::PluginHost> host) : host_(std::move(host)) {}
+    PluginGame(std::unique_ptr<sandbox::PluginHost> host, std::filesystem::path folder)
+        : host_(std::move(host)), folder_(std::move(folder)) {}
     std::unique_ptr<sandbox::PluginHost> host_;
+    std::filesystem::path folder_;
 };
 
 }  // namespace bench

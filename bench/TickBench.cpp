@@ -162,8 +162,7 @@ private:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    // The LOAD scenes' save file, and under Wine the library and its log, go into a folder of
-    // the run's own.
+    // The LOAD scenes' save file goes into a folder of the run's own.
     TempDir folder;
     std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.path);

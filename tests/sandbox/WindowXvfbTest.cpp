@@ -112,10 +112,11 @@ TEST(WindowOnADisplay, TakesAKeyAndAClickAndItsScreenshotShowsTheViewTheMenuAndT
     Process sandbox({TESSAL_SANDBOX_FILE, "--window", "-o", out.string(), "--shot", shot.string(),
                      "--record", record.string()},
                     // SDL's software renderer draws the window without the display's GL
-                    // driver, whose own threads the sanitizers would report on.
+                    // driver, whose own threads the sanitizers would report on. Without the
+                    // second setting SDL still loads that driver to back the window's surface.
                     Environment({"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
                                 {"DISPLAY=" + display.name(), "SDL_RENDER_DRIVER=software",
-                                 "ASAN_OPTIONS=detect_leaks=0"}),
+                                 "SDL_FRAMEBUFFER_ACCELERATION=0", "ASAN_OPTIONS=detect_leaks=0"}),
                     dir.path / "sandbox.out", dir.path / "sandbox.err");
     ASSERT_TRUE(sandbox.started());
     Typist typist(display.name(), dir.path);

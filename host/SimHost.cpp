@@ -34,7 +34,10 @@ const void* RoutineFor(const host101::FixedAddress& routine) {
 SimHost::SimHost(const HostOptions& options, CellPlacer placer) : world(input), options_(options) {
     for (size_t i = 0; i < host101::kAll.size(); ++i) {
         const host101::FixedAddress& fixed = host101::kAll[i];
-        if (fixed.isRoutine) continue;
+        if (fixed.isRoutine) {
+            cells_[i] = const_cast<void*>(RoutineFor(fixed));
+            continue;
+        }
         cells_[i] = placer ? placer(fixed) : ownCells_[i].bytes;
         std::memset(cells_[i], 0, fixed.width);
     }
@@ -156,8 +159,7 @@ void* SimHost::Memory(uint32_t liveAddress) {
     size_t index = host101::IndexOf(liveAddress - options_.moduleBase + host101::kPreferredBase);
     if (index == host101::kAll.size()) return nullptr;
     ++accesses_[index];
-    const host101::FixedAddress& fixed = host101::kAll[index];
-    return fixed.isRoutine ? const_cast<void*>(RoutineFor(fixed)) : cells_[index];
+    return cells_[index];
 }
 
 NativeHandler HOST_CDECL NativeLookupRoutine(uint32_t nativeHash) {

@@ -119,7 +119,8 @@ private:
 
     HostOptions options_;
     // Room for every fixed cell (wide enough for the native thread table's record), by its
-    // place in host101::kAll; and where each one lives. Routines have no cell.
+    // place in host101::kAll; and what each fixed address leads to: a cell where it lives, a
+    // routine its code.
     struct alignas(16) CellBytes {
         unsigned char bytes[16];
     };

@@ -36,14 +36,6 @@ void SetColour(SDL_Renderer* renderer, SDL_Color colour) {
     SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
 }
 
-const host::Camera* AttachedCamera(const host::World& world) {
-    const host::Camera* newest = nullptr;
-    for (const auto& [handle, camera] : world.cameras) {
-        if (camera.active && world.scriptedCamerasActive) newest = &camera;
-    }
-    return newest;
-}
-
 // The base corners of a prop's box in the world.
 std::array<Vec3, 4> Footprint(const host::Prop& prop) {
     const ModelLook& look = LookOf(prop.model);
@@ -174,7 +166,7 @@ void MapInset::Draw(const host::World& world, const Projection& view, int32_t ed
         Ring(renderer_, at, radius, kEditedMark);
     }
 
-    if (const host::Camera* camera = AttachedCamera(world)) {
+    if (const host::Camera* camera = ActiveCamera(world)) {
         if (const host::Prop* anchor = world.FindProp(camera->attachedTo)) {
             SDL_FPoint at = to(anchor->position.x, anchor->position.y);
             SetColour(renderer_, kAnchor);

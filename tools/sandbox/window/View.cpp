@@ -11,7 +11,8 @@ constexpr Vec3 kStandInOffset = {0.0f, -6.0f, 3.0f};
 constexpr float kStandInLookHeight = 1.0f;
 constexpr float kStandInFov = 50.0f;
 
-// The newest active scripted camera, while the host shows scripted cameras.
+}  // namespace
+
 const host::Camera* ActiveCamera(const host::World& world) {
     if (!world.scriptedCamerasActive) return nullptr;
     const host::Camera* newest = nullptr;
@@ -20,8 +21,6 @@ const host::Camera* ActiveCamera(const host::World& world) {
     }
     return newest;
 }
-
-}  // namespace
 
 Vec3 Rotate(const float q[4], Vec3 v) {
     // v + 2w(u x v) + 2u x (u x v), with u the quaternion's vector part.

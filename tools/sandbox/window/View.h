@@ -43,6 +43,9 @@ struct Eye {
 // counter-clockwise from +Y, both in degrees).
 Eye EyeLooking(Vec3 position, float pitch, float heading, float fovY);
 
+// The newest active scripted camera, while the host shows scripted cameras; null otherwise.
+const host::Camera* ActiveCamera(const host::World& world);
+
 // The active scripted camera (the newest, if several are). With none, the editor is off and the
 // game's own camera would be showing the player: the host does not model that camera, so a
 // stand-in looks at the player from behind and above.

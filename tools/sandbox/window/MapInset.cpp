@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/sandbox/window/Looks.h"
+#include "tools/sandbox/window/Paint.h"
 
 namespace sandbox::window {
 
@@ -32,10 +33,6 @@ constexpr int kGridMajorEvery = 4;
 constexpr float kPropPixels = 3.0f;  // the least a prop shows as
 constexpr float kRingPixels = 7.0f;
 
-void SetColour(SDL_Renderer* renderer, SDL_Color colour) {
-    SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
-}
-
 // The base corners of a prop's box in the world.
 std::array<Vec3, 4> Footprint(const host::Prop& prop) {
     const ModelLook& look = LookOf(prop.model);
@@ -48,31 +45,9 @@ std::array<Vec3, 4> Footprint(const host::Prop& prop) {
     return corners;
 }
 
-template <size_t N>
-void FillPolygon(SDL_Renderer* renderer, const std::array<SDL_FPoint, N>& points,
-                 SDL_Color colour) {
-    std::array<SDL_Vertex, 3 * (N - 2)> vertices;
-    for (size_t i = 1; i + 1 < N; ++i) {
-        vertices[3 * (i - 1)] = {points[0], colour, {0, 0}};
-        vertices[3 * (i - 1) + 1] = {points[i], colour, {0, 0}};
-        vertices[3 * (i - 1) + 2] = {points[i + 1], colour, {0, 0}};
-    }
-    SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()),
-                       nullptr, 0);
-}
-
 void AppendQuad(std::vector<SDL_Vertex>& vertices, const std::array<SDL_FPoint, 4>& corners,
                 SDL_Color colour) {
     for (int i : {0, 1, 2, 0, 2, 3}) vertices.push_back({corners[i], colour, {0, 0}});
-}
-
-template <size_t N>
-void Outline(SDL_Renderer* renderer, const std::array<SDL_FPoint, N>& points, SDL_Color colour) {
-    std::array<SDL_FPoint, N + 1> closed;
-    std::copy(points.begin(), points.end(), closed.begin());
-    closed[N] = points[0];
-    SetColour(renderer, colour);
-    SDL_RenderDrawLinesF(renderer, closed.data(), static_cast<int>(closed.size()));
 }
 
 void Ring(SDL_Renderer* renderer, SDL_FPoint at, float radius, SDL_Color colour) {
@@ -152,10 +127,7 @@ void MapInset::Draw(const host::World& world, const Projection& view, int32_t ed
                      {at.x - d, at.y + d}}},
                    colour);
     }
-    if (!vertices_.empty()) {
-        SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
-                           nullptr, 0);
-    }
+    FlushTriangles(renderer_, vertices_);
     if (edited) {
         SDL_FPoint at = to(edited->position.x, edited->position.y);
         float radius = kRingPixels;

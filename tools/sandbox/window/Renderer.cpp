@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "tools/sandbox/window/Paint.h"
+
 namespace sandbox::window {
 
 namespace {
@@ -16,10 +18,6 @@ constexpr float kMapOfHeight = 0.36f;
 
 Uint8 Channel(int32_t value) { return static_cast<Uint8>(std::clamp(value, 0, 255)); }
 
-void SetColour(SDL_Renderer* renderer, SDL_Color colour) {
-    SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
-}
-
 int StatusTextHeight(int height) { return std::max(12, height / 48); }
 int StatusBandHeight(int height) { return kStatusLines * (StatusTextHeight(height) + 4) + 8; }
 
@@ -28,12 +26,9 @@ void Arrow(SDL_Renderer* renderer, const SDL_FRect& box, SDL_Color colour) {
     SDL_FPoint tip{box.x, box.y};
     SDL_FPoint bottom{box.x, box.y + box.h};
     SDL_FPoint side{box.x + box.w * 0.72f, box.y + box.h * 0.72f};
-    std::array<SDL_Vertex, 3> triangle = {
-        {{tip, colour, {0, 0}}, {bottom, colour, {0, 0}}, {side, colour, {0, 0}}}};
-    SDL_RenderGeometry(renderer, nullptr, triangle.data(), 3, nullptr, 0);
-    SDL_FPoint outline[] = {tip, bottom, side, tip};
-    SetColour(renderer, {0, 0, 0, colour.a});
-    SDL_RenderDrawLinesF(renderer, outline, 4);
+    std::array<SDL_FPoint, 3> arrow = {tip, bottom, side};
+    FillPolygon(renderer, arrow, colour);
+    Outline(renderer, arrow, {0, 0, 0, colour.a});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "tools/sandbox/window/Looks.h"
+#include "tools/sandbox/window/Paint.h"
 
 namespace sandbox::window {
 
@@ -64,10 +65,6 @@ SDL_Color Shaded(SDL_Color colour, float shade) {
 float SmoothStep(float from, float to, float x) {
     float t = std::clamp((x - from) / (to - from), 0.0f, 1.0f);
     return t * t * (3.0f - 2.0f * t);
-}
-
-void SetColour(SDL_Renderer* renderer, SDL_Color colour) {
-    SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
 }
 
 // A corner of a polygon in camera space, with its colour.
@@ -130,14 +127,6 @@ void AppendPolygon(std::vector<SDL_Vertex>& vertices, const Projection& view,
         vertices.push_back(points[i]);
         vertices.push_back(points[i + 1]);
     }
-}
-
-void FlushTriangles(SDL_Renderer* renderer, std::vector<SDL_Vertex>& vertices) {
-    if (!vertices.empty()) {
-        SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()),
-                           nullptr, 0);
-    }
-    vertices.clear();
 }
 
 // A line between two camera-space points, cut at the near plane.
@@ -313,14 +302,11 @@ void DrawMark(SDL_Renderer* renderer, const Projection& view, const Solid& edite
     std::optional<SDL_FPoint> top = view.Project(edited.top);
     if (!top) return;
     float x = top->x, y = top->y - 2.0f * kMarkChevron;
-    SDL_Vertex chevron[3] = {{{x - kMarkChevron, y - kMarkChevron}, kEditedMark, {0, 0}},
-                             {{x + kMarkChevron, y - kMarkChevron}, kEditedMark, {0, 0}},
-                             {{x, y + kMarkChevron * 0.5f}, kEditedMark, {0, 0}}};
-    SDL_RenderGeometry(renderer, nullptr, chevron, 3, nullptr, 0);
-    SDL_FPoint outline[4] = {chevron[0].position, chevron[1].position, chevron[2].position,
-                             chevron[0].position};
-    SetColour(renderer, kMarkOutline);
-    SDL_RenderDrawLinesF(renderer, outline, 4);
+    std::array<SDL_FPoint, 3> chevron = {{{x - kMarkChevron, y - kMarkChevron},
+                                          {x + kMarkChevron, y - kMarkChevron},
+                                          {x, y + kMarkChevron * 0.5f}}};
+    FillPolygon(renderer, chevron, kEditedMark);
+    Outline(renderer, chevron, kMarkOutline);
 }
 
 }  // namespace

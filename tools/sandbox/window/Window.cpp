@@ -224,7 +224,6 @@ std::optional<std::string> CheckDisplay() {
 
 std::optional<std::string> RunWindow(host::SimHost& host, Player& player,
                                      const WindowOptions& options) {
-    if (std::optional<std::string> refusal = CheckDisplay()) return refusal;
     std::ofstream recordFile;
     if (!options.record.empty()) {
         if (std::optional<std::string> failure = OpenRecord(recordFile, options)) return failure;

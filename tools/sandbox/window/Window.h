@@ -25,7 +25,9 @@ struct WindowOptions {
 
 // Runs until the window is closed or Escape is pressed. Attaches the editor thread first when
 // nothing has (a session without a script). Every frame goes through `player.afterFrame`.
-// On failure (no display, no renderer, no record file), why; the host is then left as it was.
+// On failure (no video system, no renderer, no record file), why; the host is then left as it
+// was. Whether a window can be seen at all is the caller's to decide first, with CheckDisplay,
+// before anything plays: this does not ask again.
 std::optional<std::string> RunWindow(host::SimHost& host, Player& player,
                                      const WindowOptions& options = {});
 

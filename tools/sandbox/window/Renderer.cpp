@@ -65,6 +65,7 @@ void Renderer::DrawFrame(const host::World& world, const Overlay& overlay) {
     }
     DrawHud(world.drawList, {0, 0, width, height});
     DrawStatus(overlay.status, width, height);
+    text_.EndFrame();
 }
 
 void Renderer::DrawStatus(const std::vector<std::string>& lines, int width, int height) {

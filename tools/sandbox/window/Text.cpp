@@ -6,8 +6,8 @@ namespace sandbox::window {
 
 namespace {
 
-// Texts that change every frame (a frame counter) would pile up; past this the cache starts
-// again.
+// A bound on the inks kept, for a painter whose frames never end or a frame of very many texts:
+// past it the cache starts again.
 constexpr size_t kMaxInks = 512;
 constexpr SDL_Color kShadow = {0, 0, 0, 255};
 
@@ -39,7 +39,10 @@ TTF_Font* TextPainter::FontOfHeight(int height) {
 const TextPainter::Ink* TextPainter::InkOf(const std::string& text, int height) {
     auto key = std::make_pair(height, text);
     auto found = inks_.find(key);
-    if (found != inks_.end()) return &found->second;
+    if (found != inks_.end()) {
+        found->second.used = true;
+        return &found->second;
+    }
     TTF_Font* font = text.empty() ? nullptr : FontOfHeight(height);
     if (!font) return nullptr;
     SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), {255, 255, 255, 255});
@@ -75,6 +78,18 @@ void TextPainter::Draw(const std::string& text, float x, float y, const Style& s
 int TextPainter::Width(const std::string& text, int height) {
     const Ink* ink = InkOf(text, height);
     return ink ? ink->width : 0;
+}
+
+void TextPainter::EndFrame() {
+    for (auto it = inks_.begin(); it != inks_.end();) {
+        if (it->second.used) {
+            it->second.used = false;
+            ++it;
+        } else {
+            SDL_DestroyTexture(it->second.texture);
+            it = inks_.erase(it);
+        }
+    }
 }
 
 }  // namespace sandbox::window

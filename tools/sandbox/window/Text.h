@@ -1,6 +1,7 @@
 #pragma once
 // Texts onto an SDL renderer in one TrueType font. A text's ink is rendered once per size and
-// kept as a texture, so a HUD that shows the same labels every frame costs a copy each.
+// kept as a texture while frames keep drawing it, so a HUD that shows the same labels every
+// frame costs a copy each.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -34,11 +35,15 @@ public:
     void Draw(const std::string& text, float x, float y, const Style& style);
     // How wide the text stands at that height, in pixels; 0 without a font.
     int Width(const std::string& text, int height);
+    // The frame is drawn: the inks it did not use are let go, so a text that changes every
+    // frame (a frame counter) does not pile up beside the labels that stay.
+    void EndFrame();
 
 private:
     struct Ink {
         SDL_Texture* texture;
         int width, height;
+        bool used = true;  // since the last EndFrame
     };
     const Ink* InkOf(const std::string& text, int height);
     TTF_Font* FontOfHeight(int height);

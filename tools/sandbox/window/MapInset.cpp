@@ -33,6 +33,21 @@ constexpr int kGridMajorEvery = 4;
 constexpr float kPropPixels = 3.0f;  // the least a prop shows as
 constexpr float kRingPixels = 7.0f;
 
+// World x, y onto the map's pixels: the view's heading points up.
+struct MapTransform {
+    Vec3 centre;                           // the world point at the map's middle
+    float headingCos = 1, headingSin = 0;  // of the camera's heading
+    float pixelsPerUnit = 1;
+    SDL_FPoint middle{};
+
+    SDL_FPoint operator()(float x, float y) const {
+        float dx = x - centre.x, dy = y - centre.y;
+        float across = dx * headingCos + dy * headingSin;  // along the camera's right
+        float ahead = -dx * headingSin + dy * headingCos;  // along its level look
+        return {middle.x + across * pixelsPerUnit, middle.y - ahead * pixelsPerUnit};
+    }
+};
+
 // The base corners of a prop's box in the world.
 std::array<Vec3, 4> Footprint(const host::Prop& prop) {
     const ModelLook& look = LookOf(prop.model);
@@ -43,6 +58,39 @@ std::array<Vec3, 4> Footprint(const host::Prop& prop) {
             prop.position + Rotate(prop.quaternion, {sx[i] * look.width, sy[i] * look.depth, 0.0f});
     }
     return corners;
+}
+
+// A placed prop with its footprint, worked out once a frame for the scale and the drawing.
+struct Placed {
+    int32_t handle;
+    const host::Prop& prop;
+    std::array<Vec3, 4> footprint;
+};
+
+std::vector<Placed> PlacedProps(const host::World& world) {
+    std::vector<Placed> placed;
+    for (const auto& [handle, prop] : world.props) {
+        if (host::IsPlacedProp(prop)) placed.push_back({handle, prop, Footprint(prop)});
+    }
+    return placed;
+}
+
+// How the map shows these props in this area: scaled so that every one fits.
+MapTransform TransformFor(const host::World& world, const std::vector<Placed>& placed,
+                          const Eye& eye, const SDL_Rect& map) {
+    MapTransform to;
+    to.centre = FocusOf(world);
+    float headingRadians = eye.heading / kDegreesPerRadian;
+    to.headingCos = std::cos(headingRadians);
+    to.headingSin = std::sin(headingRadians);
+    to.middle = {map.x + map.w * 0.5f, map.y + map.h * 0.5f};
+    auto reach = [&](Vec3 p) { return std::hypot(p.x - to.centre.x, p.y - to.centre.y); };
+    float halfSpan = std::max(kMinimumHalfSpan, reach(eye.position));
+    for (const Placed& entry : placed) {
+        for (Vec3 corner : entry.footprint) halfSpan = std::max(halfSpan, reach(corner));
+    }
+    to.pixelsPerUnit = std::min(map.w, map.h) * 0.5f / (halfSpan * kMargin);
+    return to;
 }
 
 void AppendQuad(std::vector<SDL_Vertex>& vertices, const std::array<SDL_FPoint, 4>& corners,
@@ -63,43 +111,63 @@ void Ring(SDL_Renderer* renderer, SDL_FPoint at, float radius, SDL_Color colour)
     }
 }
 
-}  // namespace
-
-SDL_FPoint MapTransform::operator()(float x, float y) const {
-    float dx = x - centre.x, dy = y - centre.y;
-    float c = std::cos(headingRadians), s = std::sin(headingRadians);
-    float across = dx * c + dy * s;  // along the camera's right
-    float ahead = -dx * s + dy * c;  // along its level look
-    return {middle.x + across * pixelsPerUnit, middle.y - ahead * pixelsPerUnit};
-}
-
-MapTransform MapInset::TransformFor(const host::World& world, const Eye& eye, const SDL_Rect& map) {
-    MapTransform to;
-    to.centre = FocusOf(world);
-    to.headingRadians = eye.heading / kDegreesPerRadian;
-    to.middle = {map.x + map.w * 0.5f, map.y + map.h * 0.5f};
-    auto reach = [&](Vec3 p) { return std::hypot(p.x - to.centre.x, p.y - to.centre.y); };
-    float halfSpan = std::max(kMinimumHalfSpan, reach(eye.position));
-    for (const auto& [handle, prop] : world.props) {
-        if (!host::IsPlacedProp(prop)) continue;
-        for (Vec3 corner : Footprint(prop)) halfSpan = std::max(halfSpan, reach(corner));
+void DrawGrid(SDL_Renderer* renderer, const MapTransform& to, const SDL_Rect& map) {
+    float step = 1.0f;
+    while (step * to.pixelsPerUnit < kGridPixels) step *= 2.0f;
+    float reach = std::hypot(map.w, map.h) * 0.5f / to.pixelsPerUnit;
+    int lines = static_cast<int>(std::ceil(reach / step));
+    float originX = std::round(to.centre.x / step) * step;
+    float originY = std::round(to.centre.y / step) * step;
+    for (int i = -lines; i <= lines; ++i) {
+        bool major = std::lround((originX + i * step) / step) % kGridMajorEvery == 0;
+        SetColour(renderer, major ? kGridMajor : kGrid);
+        SDL_FPoint a = to(originX + i * step, to.centre.y - reach - step);
+        SDL_FPoint b = to(originX + i * step, to.centre.y + reach + step);
+        SDL_RenderDrawLineF(renderer, a.x, a.y, b.x, b.y);
+        major = std::lround((originY + i * step) / step) % kGridMajorEvery == 0;
+        SetColour(renderer, major ? kGridMajor : kGrid);
+        a = to(to.centre.x - reach - step, originY + i * step);
+        b = to(to.centre.x + reach + step, originY + i * step);
+        SDL_RenderDrawLineF(renderer, a.x, a.y, b.x, b.y);
     }
-    to.pixelsPerUnit = std::min(map.w, map.h) * 0.5f / (halfSpan * kMargin);
-    return to;
 }
+
+// The ground the camera sees: the rays through the screen's corners down to the ground's height
+// at the map's middle; a ray that never comes down reaches the map's edge.
+void DrawViewCone(SDL_Renderer* renderer, const MapTransform& to, const Projection& view,
+                  float groundHeight, float reach) {
+    Vec3 eye = view.eye().position;
+    auto onGround = [&](float sx, float sy) {
+        Vec3 ray = view.RayThrough(sx, sy);
+        float level = std::hypot(ray.x, ray.y);
+        float distance = reach;
+        if (ray.z < -1e-4f) distance = std::min(reach, (groundHeight - eye.z) / ray.z * level);
+        if (level < 1e-6f) return to(eye.x, eye.y);
+        return to(eye.x + ray.x / level * distance, eye.y + ray.y / level * distance);
+    };
+    float w = view.width(), h = view.height();
+    std::array<SDL_FPoint, 5> cone = {to(eye.x, eye.y), onGround(0, h), onGround(0, 0),
+                                      onGround(w, 0), onGround(w, h)};
+    FillPolygon(renderer, cone, kCone);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    Outline(renderer, cone, kConeEdge);
+}
+
+}  // namespace
 
 void MapInset::Draw(const host::World& world, const Projection& view, int32_t editedProp,
                     const SDL_Rect& map, const SDL_Rect& legend) {
-    MapTransform to = TransformFor(world, view.eye(), map);
+    std::vector<Placed> placed = PlacedProps(world);
+    MapTransform to = TransformFor(world, placed, view.eye(), map);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SetColour(renderer_, kBackground);
     SDL_RenderFillRect(renderer_, &map);
     SDL_RenderSetClipRect(renderer_, &map);
 
     float reach = std::hypot(map.w, map.h) / to.pixelsPerUnit;
-    DrawViewCone(to, view, to.centre.z, reach);
+    DrawViewCone(renderer_, to, view, to.centre.z, reach);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    DrawGrid(to, map);
+    DrawGrid(renderer_, to, map);
 
     // The player as an outline, so it is not taken for a prop.
     SDL_FPoint player = to(world.player.position.x, world.player.position.y);
@@ -107,18 +175,16 @@ void MapInset::Draw(const host::World& world, const Projection& view, int32_t ed
     SetColour(renderer_, ColourOf(kPlayerColour));
     SDL_RenderDrawRectF(renderer_, &outline);
 
-    const host::Prop* edited = nullptr;
+    const Placed* edited = nullptr;
     // Every prop's footprint, and a dot so that a small one still shows, in one batch.
     vertices_.clear();
-    for (const auto& [handle, prop] : world.props) {
-        if (!host::IsPlacedProp(prop)) continue;
-        if (handle == editedProp) edited = &prop;
-        SDL_Color colour = ColourOf(LookOf(prop.model).colour);
+    for (const Placed& entry : placed) {
+        if (entry.handle == editedProp) edited = &entry;
+        SDL_Color colour = ColourOf(LookOf(entry.prop.model).colour);
         std::array<SDL_FPoint, 4> corners;
-        std::array<Vec3, 4> footprint = Footprint(prop);
-        for (size_t i = 0; i < 4; ++i) corners[i] = to(footprint[i].x, footprint[i].y);
+        for (size_t i = 0; i < 4; ++i) corners[i] = to(entry.footprint[i].x, entry.footprint[i].y);
         AppendQuad(vertices_, corners, colour);
-        SDL_FPoint at = to(prop.position.x, prop.position.y);
+        SDL_FPoint at = to(entry.prop.position.x, entry.prop.position.y);
         float d = kPropPixels / 2;
         AppendQuad(vertices_,
                    {{{at.x - d, at.y - d},
@@ -129,9 +195,9 @@ void MapInset::Draw(const host::World& world, const Projection& view, int32_t ed
     }
     FlushTriangles(renderer_, vertices_);
     if (edited) {
-        SDL_FPoint at = to(edited->position.x, edited->position.y);
+        SDL_FPoint at = to(edited->prop.position.x, edited->prop.position.y);
         float radius = kRingPixels;
-        for (Vec3 corner : Footprint(*edited)) {
+        for (Vec3 corner : edited->footprint) {
             SDL_FPoint p = to(corner.x, corner.y);
             radius = std::max(radius, std::hypot(p.x - at.x, p.y - at.y) + 3.0f);
         }
@@ -175,48 +241,6 @@ void MapInset::Draw(const host::World& world, const Projection& view, int32_t ed
             std::array<SDL_FPoint, 4>{{{left, top}, {right, top}, {right, bottom}, {left, bottom}}},
             kBorder);
     DrawLegend(world, legend);
-}
-
-void MapInset::DrawGrid(const MapTransform& to, const SDL_Rect& map) {
-    float step = 1.0f;
-    while (step * to.pixelsPerUnit < kGridPixels) step *= 2.0f;
-    float reach = std::hypot(map.w, map.h) * 0.5f / to.pixelsPerUnit;
-    int lines = static_cast<int>(std::ceil(reach / step));
-    float originX = std::round(to.centre.x / step) * step;
-    float originY = std::round(to.centre.y / step) * step;
-    for (int i = -lines; i <= lines; ++i) {
-        bool major = std::lround((originX + i * step) / step) % kGridMajorEvery == 0;
-        SetColour(renderer_, major ? kGridMajor : kGrid);
-        SDL_FPoint a = to(originX + i * step, to.centre.y - reach - step);
-        SDL_FPoint b = to(originX + i * step, to.centre.y + reach + step);
-        SDL_RenderDrawLineF(renderer_, a.x, a.y, b.x, b.y);
-        major = std::lround((originY + i * step) / step) % kGridMajorEvery == 0;
-        SetColour(renderer_, major ? kGridMajor : kGrid);
-        a = to(to.centre.x - reach - step, originY + i * step);
-        b = to(to.centre.x + reach + step, originY + i * step);
-        SDL_RenderDrawLineF(renderer_, a.x, a.y, b.x, b.y);
-    }
-}
-
-// The ground the camera sees: the rays through the screen's corners down to the ground's height
-// at the map's middle; a ray that never comes down reaches the map's edge.
-void MapInset::DrawViewCone(const MapTransform& to, const Projection& view, float groundHeight,
-                            float reach) {
-    Vec3 eye = view.eye().position;
-    auto onGround = [&](float sx, float sy) {
-        Vec3 ray = view.RayThrough(sx, sy);
-        float level = std::hypot(ray.x, ray.y);
-        float distance = reach;
-        if (ray.z < -1e-4f) distance = std::min(reach, (groundHeight - eye.z) / ray.z * level);
-        if (level < 1e-6f) return to(eye.x, eye.y);
-        return to(eye.x + ray.x / level * distance, eye.y + ray.y / level * distance);
-    };
-    float w = view.width(), h = view.height();
-    std::array<SDL_FPoint, 5> cone = {to(eye.x, eye.y), onGround(0, h), onGround(0, 0),
-                                      onGround(w, 0), onGround(w, h)};
-    FillPolygon(renderer_, cone, kCone);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    Outline(renderer_, cone, kConeEdge);
 }
 
 void MapInset::DrawLegend(const host::World& world, const SDL_Rect& legend) {

@@ -15,29 +15,14 @@
 
 namespace sandbox::window {
 
-// World x, y onto the map's pixels: the view's heading points up.
-struct MapTransform {
-    Vec3 centre;               // the world point at the map's middle
-    float headingRadians = 0;  // of the camera
-    float pixelsPerUnit = 1;
-    SDL_FPoint middle{};
-
-    SDL_FPoint operator()(float x, float y) const;
-};
-
 class MapInset {
 public:
     MapInset(SDL_Renderer* renderer, TextPainter& text) : renderer_(renderer), text_(text) {}
 
-    // How the map shows this world in this area.
-    static MapTransform TransformFor(const host::World& world, const Eye& eye, const SDL_Rect& map);
     void Draw(const host::World& world, const Projection& view, int32_t editedProp,
               const SDL_Rect& map, const SDL_Rect& legend);
 
 private:
-    void DrawGrid(const MapTransform& to, const SDL_Rect& map);
-    void DrawViewCone(const MapTransform& to, const Projection& view, float groundHeight,
-                      float reach);
     void DrawLegend(const host::World& world, const SDL_Rect& legend);
 
     SDL_Renderer* renderer_;

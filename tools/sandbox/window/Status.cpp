@@ -8,13 +8,17 @@
 
 namespace sandbox::window {
 
-std::string PlayStatus(const host::World& world, uint64_t frame, int32_t editedProp) {
+std::string PropsText(const host::World& world) {
     size_t props = std::count_if(world.props.begin(), world.props.end(), [](const auto& entry) {
         return host::IsPlacedProp(entry.second);
     });
+    return std::to_string(props) + (props == 1 ? " prop" : " props");
+}
+
+std::string PlayStatus(const host::World& world, uint64_t frame, int32_t editedProp) {
     std::string line = "frame " + std::to_string(frame) + "  |  " +
                        (world.scriptedCamerasActive ? "editor on" : "editor off") + "  |  " +
-                       std::to_string(props) + (props == 1 ? " prop" : " props");
+                       PropsText(world);
     if (const host::Prop* edited = world.FindProp(editedProp)) {
         int model = ModelIndexOf(edited->model);
         line += "  |  editing prop " + std::to_string(editedProp) +

@@ -9,6 +9,9 @@
 
 namespace sandbox::window {
 
+// How many placed props the world holds: "1 prop", "3 props".
+std::string PropsText(const host::World& world);
+
 // "frame 42 | editor on | 3 props | editing prop 7 (model 2)".
 std::string PlayStatus(const host::World& world, uint64_t frame, int32_t editedProp);
 

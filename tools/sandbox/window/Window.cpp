@@ -46,13 +46,9 @@ bool MenuShown(const host::World& world) {
 }
 
 // The window's title says how far the session is; a test driving the window waits on it.
-std::string Title(const host::World& world) {
-    size_t props = std::count_if(world.props.begin(), world.props.end(), [](const auto& entry) {
-        return host::IsPlacedProp(entry.second);
-    });
+std::string Title(const host::World& world, bool menuShown) {
     return std::string("Tessal sandbox: editor ") + (world.scriptedCamerasActive ? "on" : "off") +
-           (MenuShown(world) ? ", menu shown" : "") + ", " + std::to_string(props) +
-           (props == 1 ? " prop" : " props");
+           (menuShown ? ", menu shown" : "") + ", " + PropsText(world);
 }
 
 struct SdlDeleter {
@@ -164,11 +160,12 @@ private:
         SDL_GetWindowSize(window_, &devices.width, &devices.height);
         session_.Frame(devices);
         edited_.Update(host_.natives.calls, host_.world);
+        bool menuShown = MenuShown(host_.world);
         // The editor draws its own cursor; the system's would hide the cursor point.
-        SDL_ShowCursor(MenuShown(host_.world) ? SDL_DISABLE : SDL_ENABLE);
+        SDL_ShowCursor(menuShown ? SDL_DISABLE : SDL_ENABLE);
         Draw();
         SDL_RenderPresent(renderer_);
-        if (std::string now = Title(host_.world); now != title_) {
+        if (std::string now = Title(host_.world, menuShown); now != title_) {
             title_ = now;
             SDL_SetWindowTitle(window_, title_.c_str());
         }

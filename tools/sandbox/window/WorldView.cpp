@@ -323,12 +323,6 @@ void WorldView::Draw(const host::World& world, const Projection& view, int32_t e
     DrawSolids(world, view, editedProp);
 }
 
-bool WorldView::GroundKey::operator==(const GroundKey& o) const {
-    return position.x == o.position.x && position.y == o.position.y && position.z == o.position.z &&
-           forward.x == o.forward.x && forward.y == o.forward.y && forward.z == o.forward.z &&
-           fovY == o.fovY && width == o.width && height == o.height;
-}
-
 SDL_Texture* WorldView::GroundTarget(int width, int height) {
     int w = std::max(1, (width + kGroundDivisor - 1) / kGroundDivisor);
     int h = std::max(1, (height + kGroundDivisor - 1) / kGroundDivisor);

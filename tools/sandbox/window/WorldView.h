@@ -46,7 +46,7 @@ private:
     struct GroundKey {
         Vec3 position, forward;
         float fovY, width, height;
-        bool operator==(const GroundKey& other) const;
+        bool operator==(const GroundKey& other) const = default;
     };
 
     SDL_Renderer* renderer_;

@@ -67,7 +67,7 @@ struct Scene {
         }
         EditedPropTracker edited;
         edited.Update(sim.natives.calls, world);
-        overlay.editedProp = edited.Handle(world);
+        overlay.editedProp = edited.Handle();
         overlay.status = {PlayStatus(world, sim.frame(), overlay.editedProp),
                           ControlsStatus(sim.input, true)};
         Projection view = Renderer::ViewOf(world, kWidth, kHeight);

@@ -113,7 +113,7 @@ inline Picture Draw(const host::World& world, const std::vector<host::NativeCall
     sandbox::window::EditedPropTracker edited;
     edited.Update(calls, world);
     sandbox::window::Overlay overlay;
-    overlay.editedProp = edited.Handle(world);
+    overlay.editedProp = edited.Handle();
     overlay.map = map;
     overlay.status = std::move(status);
     canvas.Draw(world, overlay);

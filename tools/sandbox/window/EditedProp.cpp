@@ -46,13 +46,6 @@ void EditedPropTracker::Update(const std::vector<host::NativeCallRecord>& calls,
     std::erase_if(marks_, [&](int32_t handle) { return !world.FindProp(handle); });
 }
 
-int32_t EditedPropTracker::Handle(const host::World& world) const {
-    for (auto it = marks_.rbegin(); it != marks_.rend(); ++it) {
-        if (world.FindProp(*it)) return *it;
-    }
-    return 0;
-}
-
 void EditedPropTracker::Mark(int32_t handle) {
     std::erase(marks_, handle);
     marks_.push_back(handle);

@@ -18,10 +18,11 @@ namespace sandbox::window {
 
 class EditedPropTracker {
 public:
-    // Reads the calls made since the last update (all of them when the record was cleared).
+    // Reads the calls made since the last update (all of them when the record was cleared),
+    // and forgets the props the world no longer holds.
     void Update(const std::vector<host::NativeCallRecord>& calls, const host::World& world);
-    // The prop being edited; 0 when none is known.
-    int32_t Handle(const host::World& world) const;
+    // The prop being edited in the world of the last update; 0 when none is known.
+    int32_t Handle() const { return marks_.empty() ? 0 : marks_.back(); }
 
 private:
     void Mark(int32_t handle);

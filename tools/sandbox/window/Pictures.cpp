@@ -95,7 +95,7 @@ void Pictures::Take(const host::SimHost& host, const fs::path& file) {
         return;
     }
     Overlay overlay;
-    overlay.editedProp = edited_.Handle(host.world);
+    overlay.editedProp = edited_.Handle();
     overlay.status = {PlayStatus(host.world, host.frame(), overlay.editedProp)};
     canvas_->Draw(host.world, overlay);
     if (std::optional<std::string> failure = SavePng(canvas_->surface(), file)) {

@@ -173,7 +173,7 @@ private:
 
     void Draw() {  // every pixel, the ground first
         Overlay overlay;
-        overlay.editedProp = edited_.Handle(host_.world);
+        overlay.editedProp = edited_.Handle();
         overlay.map = map_;
         overlay.status = {PlayStatus(host_.world, host_.frame(), overlay.editedProp),
                           ControlsStatus(host_.input, map_)};

@@ -47,9 +47,6 @@ std::optional<std::string> SavePng(SDL_Surface* surface, const fs::path& file) {
 
 Pictures::Pictures(PictureOptions options) : options_(std::move(options)) {
     if (options_.every < 1) options_.every = 1;
-    // A play runs in its output folder; the files are named from where the pictures were asked.
-    if (!options_.shot.empty()) options_.shot = fs::absolute(options_.shot);
-    if (!options_.framesDir.empty()) options_.framesDir = fs::absolute(options_.framesDir);
 }
 
 std::string Pictures::FrameFileName(uint64_t frame) {

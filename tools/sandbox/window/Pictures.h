@@ -45,6 +45,8 @@ private:
 // Writes the surface as an RGB PNG; on failure, why.
 std::optional<std::string> SavePng(SDL_Surface* surface, const std::filesystem::path& file);
 
+// A relative path is taken from the folder the play runs in, its output folder: the command
+// line's are made absolute before (ViewOptions::Prepare).
 struct PictureOptions {
     std::filesystem::path shot;       // the last frame; empty: none
     std::filesystem::path framesDir;  // every `every`th frame; empty: none
@@ -64,7 +66,7 @@ public:
     static std::string FrameFileName(uint64_t frame);
 
     std::vector<std::string> errors;             // every picture that could not be made
-    std::vector<std::filesystem::path> written;  // in order, the shot last; absolute
+    std::vector<std::filesystem::path> written;  // in order, the shot last
     bool shotWritten() const { return shotWritten_; }
 
 private:

@@ -9,7 +9,6 @@
 #include "editor/Menu.h"
 #include "tests/sandbox/WindowTestSupport.h"
 #include "tools/sandbox/window/Looks.h"
-#include "tools/sandbox/window/MapInset.h"
 #include "tools/sandbox/window/Renderer.h"
 
 namespace {

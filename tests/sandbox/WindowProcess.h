@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/sandbox/WindowTestFiles.h"
+
 extern char** environ;
 
 namespace window_test {
@@ -130,18 +132,8 @@ inline Result RunToEnd(const std::vector<std::string>& argv,
         Process process(argv, environment, out, err, -1, -1, folder);
         result.code = process.WaitFor(limit).value_or(-1);
     }
-    auto read = [](const std::filesystem::path& file) {
-        std::string text;
-        if (FILE* f = std::fopen(file.c_str(), "rb")) {
-            char buffer[4096];
-            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-                text.append(buffer, n);
-            std::fclose(f);
-        }
-        return text;
-    };
-    result.out = read(out);
-    result.err = read(err);
+    result.out = ReadFile(out);
+    result.err = ReadFile(err);
     return result;
 }
 

@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "host/SimHost.h"
+#include "tests/sandbox/WindowTestFiles.h"
 #include "tests/support/TempDir.h"
 #include "tools/sandbox/Play.h"
 #include "tools/sandbox/PlayScript.h"
@@ -51,11 +51,6 @@ struct Devices {
         return state;
     }
 };
-
-inline std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Plays `steps` on the host the session was handed; a step that fails fails the test.
 inline void PlaySteps(sandbox::Player& player, const std::string& steps) {

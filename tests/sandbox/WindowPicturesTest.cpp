@@ -6,7 +6,6 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -33,22 +32,6 @@ uint64_t LastFrame(const fs::path& trace) {
     return last;
 }
 
-struct Png {
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface{nullptr, SDL_FreeSurface};
-    explicit Png(const fs::path& file) : surface(IMG_Load(file.c_str()), SDL_FreeSurface) {}
-    // Every pixel as RGB, row by row.
-    std::vector<Uint8> Rgb() const {
-        std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> rgb(
-            SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_RGB24, 0), SDL_FreeSurface);
-        std::vector<Uint8> bytes;
-        for (int y = 0; y < rgb->h; ++y) {
-            auto* row = static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch;
-            bytes.insert(bytes.end(), row, row + 3 * rgb->w);
-        }
-        return bytes;
-    }
-};
-
 TEST(WindowPictures, FramesAreSavedEveryNthFrameAndTheShotIsTheLastFrame) {
     for (int every : {1, 4}) {
         SCOPED_TRACE("every " + std::to_string(every));
@@ -72,15 +55,16 @@ TEST(WindowPictures, FramesAreSavedEveryNthFrameAndTheShotIsTheLastFrame) {
         EXPECT_EQ(pictures.written, expected);
         EXPECT_TRUE(pictures.shotWritten());
         for (const fs::path& file : expected) {
-            Png png(file);
-            ASSERT_TRUE(png.surface) << file << ": " << IMG_GetError();
-            EXPECT_EQ(png.surface->w, kWidth);
-            EXPECT_EQ(png.surface->h, kHeight);
+            std::optional<Picture> png = LoadPicture(file);
+            ASSERT_TRUE(png) << file << ": " << IMG_GetError();
+            EXPECT_EQ(png->width, kWidth);
+            EXPECT_EQ(png->height, kHeight);
         }
         if (every == 1) {
             // The shot is the last frame's picture.
-            EXPECT_EQ(Png(options.shot).Rgb(),
-                      Png(options.framesDir / Pictures::FrameFileName(last)).Rgb());
+            EXPECT_TRUE(LoadPicture(options.shot) ==
+                        LoadPicture(options.framesDir / Pictures::FrameFileName(last)))
+                << "the shot differs from the last frame's picture";
         }
     }
 }

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_image.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,7 +92,36 @@ struct Picture {
     std::vector<SDL_Color> pixels;
 
     SDL_Color At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+
+    bool operator==(const Picture& other) const {
+        auto same = [](SDL_Color a, SDL_Color b) {
+            return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+        };
+        return width == other.width && height == other.height &&
+               std::equal(pixels.begin(), pixels.end(), other.pixels.begin(), other.pixels.end(),
+                          same);
+    }
 };
+
+// A PNG file as a picture; none when it cannot be read (IMG_GetError says why).
+inline std::optional<Picture> LoadPicture(const std::filesystem::path& file) {
+    using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+    Surface loaded(IMG_Load(file.c_str()), SDL_FreeSurface);
+    if (!loaded) return std::nullopt;
+    Surface rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ABGR8888, 0),
+                 SDL_FreeSurface);
+    if (!rgba) return std::nullopt;
+    Picture picture;
+    picture.width = rgba->w;
+    picture.height = rgba->h;
+    for (int y = 0; y < picture.height; ++y) {
+        auto* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
+        for (int x = 0; x < picture.width; ++x) {
+            picture.pixels.push_back({row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]});
+        }
+    }
+    return picture;
+}
 
 inline Picture Snapshot(const sandbox::window::Canvas& canvas) {
     Picture picture;

@@ -152,22 +152,11 @@ TEST(WindowOnADisplay, TakesAKeyAndAClickAndItsScreenshotShowsTheViewTheMenuAndT
     EXPECT_EQ(*code, 0) << ReadFile(dir.path / "sandbox.err");
 
     // The screenshot: the window's own last frame.
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> loaded(IMG_Load(shot.c_str()),
-                                                                    SDL_FreeSurface);
+    std::optional<Picture> loaded = LoadPicture(shot);
     ASSERT_TRUE(loaded) << IMG_GetError();
-    ASSERT_EQ(loaded->w, kWidth);
-    ASSERT_EQ(loaded->h, kHeight);
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> rgba(
-        SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ABGR8888, 0), SDL_FreeSurface);
-    Picture picture;
-    picture.width = kWidth;
-    picture.height = kHeight;
-    for (int py = 0; py < kHeight; ++py) {
-        auto* row = reinterpret_cast<const Uint8*>(rgba->pixels) + py * rgba->pitch;
-        for (int px = 0; px < kWidth; ++px) {
-            picture.pixels.push_back({row[4 * px], row[4 * px + 1], row[4 * px + 2], 255});
-        }
-    }
+    ASSERT_EQ(loaded->width, kWidth);
+    ASSERT_EQ(loaded->height, kHeight);
+    const Picture& picture = *loaded;
     // The camera's view: the new prop in the middle of the screen, where the camera looks.
     Blob prop = Find(picture, {kWidth / 4, kHeight / 8, kWidth / 2, kHeight * 3 / 4}, ModelZeroRed);
     EXPECT_GT(prop.count, 2000) << "no prop in the camera's view";

@@ -162,16 +162,20 @@ private:
     void DrawGrid(const MapFrame& frame, double step) {
         Colour(kGrid);
         double half = frame.size / 2.0 / frame.pixelsPerUnit;
-        for (double x = std::ceil((frame.centreX - half) / step) * step; x <= frame.centreX + half;
-             x += step) {
+        // Lines counted, not stepped along: far from the origin `x += step` no longer moves x.
+        auto lines = [&](double centre, auto draw) {
+            double first = std::ceil((centre - half) / step);
+            long count = static_cast<long>(std::floor((centre + half) / step) - first);
+            for (long i = 0; i <= count; ++i) draw((first + static_cast<double>(i)) * step);
+        };
+        lines(frame.centreX, [&](double x) {
             int px = static_cast<int>(std::lround(frame.PixelX(x)));
             SDL_RenderDrawLine(renderer_, px, frame.top, px, frame.top + frame.size - 1);
-        }
-        for (double y = std::ceil((frame.centreY - half) / step) * step; y <= frame.centreY + half;
-             y += step) {
+        });
+        lines(frame.centreY, [&](double y) {
             int py = static_cast<int>(std::lround(frame.PixelY(y)));
             SDL_RenderDrawLine(renderer_, frame.left, py, frame.left + frame.size - 1, py);
-        }
+        });
     }
 
     // A square in the model's colour, and a line from its centre towards where it faces.

@@ -156,7 +156,7 @@ public:
         if (options_.turns) {
             float x = 0.0f, y = 0.0f;
             if (options_.about.empty()) {
-                LayoutCentre(moved, x, y);
+                LayoutCentre(Inspect(bytes).judged, x, y);
             } else {
                 x = static_cast<float>(options_.about[0]);
                 y = static_cast<float>(options_.about[1]);

@@ -153,6 +153,21 @@ SaveReport Inspect(const Bytes& bytes) {
     return report;
 }
 
+TakenBox TakenBoxOf(const std::vector<JudgedRecord>& judged) {
+    TakenBox box;
+    bool any = false;
+    for (const JudgedRecord& entry : judged) {
+        if (entry.verdict != Verdict::Taken) continue;
+        for (int axis = 0; axis < 2; ++axis) {
+            float value = entry.record.transform.position[axis];
+            box.low[axis] = any ? std::min(box.low[axis], value) : value;
+            box.high[axis] = any ? std::max(box.high[axis], value) : value;
+        }
+        any = true;
+    }
+    return box;
+}
+
 std::string VerdictText(Verdict verdict) {
     switch (verdict) {
         case Verdict::Taken: return "taken";

@@ -39,8 +39,6 @@ std::string Hex(uint32_t value) {
     return text;
 }
 
-bool InCatalogue(int32_t model) { return model >= 0 && model < editor::kModelCount; }
-
 // The verdict with what the record itself says about it.
 std::string VerdictCell(const JudgedRecord& entry, const SaveReport& report) {
     std::string text = VerdictText(entry.verdict);
@@ -196,7 +194,7 @@ void PrintTable(const std::string& name, const SaveReport& report, std::ostream&
         std::string note;
         std::string angles = AnglesCell(record.transform.rotation, note);
         table.Add({Index(index, entry), std::to_string(model),
-                   InCatalogue(model) ? Hex(editor::kModelCatalogue[model]) : "-",
+                   editor::InCatalogue(model) ? Hex(editor::kModelCatalogue[model]) : "-",
                    std::to_string(record.placement.roomKey), Joined(record.transform.position, 3),
                    Joined(record.transform.rotation, 4), angles, VerdictCell(entry, report)},
                   note);

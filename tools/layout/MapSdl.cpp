@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 
+#include "tools/layout/FloatText.h"
 #include "tools/layout/Map.h"
 #include "tools/layout/Rotation.h"
 #include "tools/sandbox/window/Renderer.h"
@@ -44,12 +45,6 @@ double RoundStep(double most) {
 std::string Number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
     return text;
 }
 
@@ -216,7 +211,7 @@ private:
         for (const auto& [model, count] : counts) {
             Fill({kLegendLeft, y + 2, 14, 14}, ColourOf(ModelColour(model)));
             Text(font_, std::to_string(model), kLegendLeft + 22, y, kText);
-            Text(font_, Hex(editor::kModelCatalogue[model]), kLegendLeft + 64, y, kText);
+            Text(font_, HexWord(editor::kModelCatalogue[model]), kLegendLeft + 64, y, kText);
             Text(font_, std::to_string(count), kLegendLeft + 184, y, kText);
             y += 24;
         }

@@ -33,12 +33,6 @@ std::string Degrees(double radians) {
     return degrees == "-0" ? "0" : degrees;
 }
 
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
-    return text;
-}
-
 // The verdict with what the record itself says about it.
 std::string VerdictCell(const JudgedRecord& entry, const SaveReport& report) {
     std::string text = VerdictText(entry.verdict);
@@ -194,7 +188,7 @@ void PrintTable(const std::string& name, const SaveReport& report, std::ostream&
         std::string note;
         std::string angles = AnglesCell(record.transform.rotation, note);
         table.Add({Index(index, entry), std::to_string(model),
-                   editor::InCatalogue(model) ? Hex(editor::kModelCatalogue[model]) : "-",
+                   editor::InCatalogue(model) ? HexWord(editor::kModelCatalogue[model]) : "-",
                    std::to_string(record.placement.roomKey), Joined(record.transform.position, 3),
                    Joined(record.transform.rotation, 4), angles, VerdictCell(entry, report)},
                   note);

@@ -11,7 +11,8 @@
 #include "tools/layout/FloatText.h"
 #include "tools/layout/Map.h"
 #include "tools/layout/Rotation.h"
-#include "tools/sandbox/window/Renderer.h"
+#include "tools/sandbox/window/Looks.h"
+#include "tools/sandbox/window/Text.h"
 
 namespace layout {
 
@@ -21,6 +22,7 @@ namespace {
 
 using editor::save::JudgedRecord;
 using editor::save::Verdict;
+using sandbox::window::ColourOf;
 
 constexpr SDL_Color kPanel{22, 26, 24, 255};
 constexpr SDL_Color kGrid{48, 62, 52, 255};
@@ -30,8 +32,6 @@ constexpr SDL_Color kQuietText{170, 180, 170, 255};
 constexpr int kLegendLeft = 736;
 constexpr int kTextPixels = 15;
 constexpr int kTitlePixels = 18;
-
-SDL_Color ColourOf(Rgb rgb) { return {rgb.r, rgb.g, rgb.b, 255}; }
 
 // The largest of 1, 2, 5 times a power of ten that is at most `most`.
 double RoundStep(double most) {
@@ -133,9 +133,8 @@ public:
         }
         SDL_RenderSetClipRect(renderer_, nullptr);
         DrawScaleBar(frame, step);
-        Text(titleFont_,
-             title + ": " + std::to_string(report.taken) + (report.taken == 1 ? " prop" : " props"),
-             frame.left, 14, kText);
+        Text(titleFont_, title + ": " + Counted(report.taken, "prop", "props"), frame.left, 14,
+             kText);
         DrawLegend(frame, counts, report);
         SDL_RenderFlush(renderer_);
     }
@@ -222,9 +221,7 @@ private:
         size_t left = report.judged.size() - static_cast<size_t>(report.taken);
         if (left > 0) {
             y += 22;
-            Text(font_,
-                 "Not drawn: " + std::to_string(left) + (left == 1 ? " entry" : " entries") +
-                     " LOAD does not take.",
+            Text(font_, "Not drawn: " + Counted(left, "entry", "entries") + " LOAD does not take.",
                  kLegendLeft, y, kQuietText);
         }
     }

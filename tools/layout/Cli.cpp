@@ -37,7 +37,8 @@ constexpr const char* kJsonHelp =
     "converts back byte for byte, unless from-json refuses it.\n"
     "from-json refuses, naming the line and the field: a text that is no JSON, a wrong type, a\n"
     "missing or unknown field, an integer beyond 32 bits, a number no float holds, a model index\n"
-    "outside 0 to 12 and more than 100 records: LOAD would refuse those two outright.";
+    "outside 0 to 12 (LOAD would skip that record without a word) and more than 100 records\n"
+    "(the table has 100 rows, and SAVE never writes more).";
 
 constexpr const char* kShowHelp =
     "Per record: its index, model index and model hash, room key, position, rotation as a\n"

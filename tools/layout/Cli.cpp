@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/SaveFormat.h"
+#include "platform/Files.h"
 #include "tools/layout/Edit.h"
 #include "tools/layout/FloatText.h"
 #include "tools/layout/JsonForm.h"
@@ -182,7 +183,7 @@ public:
             }
         }
         // The bytes after the last whole record are no record; they stay as they were.
-        Bytes result = EncodeSave(moved);
+        Bytes result = editor::save::EncodeRecords(moved);
         result.insert(result.end(), bytes.end() - static_cast<ptrdiff_t>(save.trailingBytes),
                       bytes.end());
         std::string target = options_.output.empty() ? options_.file : options_.output;
@@ -226,14 +227,14 @@ private:
     }
 
     int WriteSave(const std::string& path, const Records& records) {
-        Bytes bytes = EncodeSave(records);
+        Bytes bytes = editor::save::EncodeRecords(records);
         return Write(path, bytes.data(), bytes.size(),
                      Counted(records.size(), "record", "records"));
     }
 
     // Says what was written only once it is.
     int Write(const std::string& path, const void* bytes, size_t size, const std::string& what) {
-        if (!WriteWholeFile(path, bytes, size)) {
+        if (!platform::ReplaceFileContents(path.c_str(), bytes, size)) {
             return Fail("cannot write " + path + "; it is as it was");
         }
         out_ << "wrote " << path << ": " << what << "\n";

@@ -11,6 +11,9 @@ inline constexpr std::array<uint32_t, kModelCount> kModelCatalogue = {
     0x6A299B19, 0x40433D8B, 0x4F9981BE, 0xA2691108, 0xAC2F3ABC, 0xA7579118,
 };
 
+// Whether a model index names a catalogue entry.
+inline bool InCatalogue(int32_t model) { return model >= 0 && model < kModelCount; }
+
 inline constexpr int kTableRows = 100;
 
 // Every placed prop gets this health, spawned or loaded.

@@ -70,8 +70,7 @@ std::vector<uint8_t> EncodeRecords(const std::vector<PlacementRecord>& records) 
 
 Verdict Judge(const PlacementRecord& record, int taken) {
     if (!TakesAnother(taken)) return Verdict::PastLimit;
-    int32_t model = record.placement.modelIndex;
-    if (model < 0 || model >= kModelCount) return Verdict::BadModel;
+    if (!InCatalogue(record.placement.modelIndex)) return Verdict::BadModel;
     if (!AllFinite(record.transform)) return Verdict::NonFinite;
     return Verdict::Taken;
 }

@@ -41,7 +41,7 @@ inline constexpr ModelLook kUnknownLook = {{128, 128, 128}, 1.0f, 1.0f, 1.0f};
 
 // The look of a catalogue index; the unknown look outside the catalogue.
 inline const ModelLook& LookOfIndex(int index) {
-    return index >= 0 && index < editor::kModelCount ? kModelLooks[index] : kUnknownLook;
+    return editor::InCatalogue(index) ? kModelLooks[index] : kUnknownLook;
 }
 
 }  // namespace looks

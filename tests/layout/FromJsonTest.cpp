@@ -1,5 +1,6 @@
-// from-json refuses what cannot be a record, and what LOAD would refuse outright, with the line
-// and the field; it then writes nothing, and a file already at the output keeps its bytes.
+// from-json refuses what cannot be a record, a model index LOAD would skip and more records than
+// the table has rows, with the line and the field; it then writes nothing, and a file already at
+// the output keeps its bytes.
 #include <limits>
 
 #include "tests/layout/LayoutTest.h"

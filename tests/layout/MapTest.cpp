@@ -2,9 +2,15 @@
 // model's colour, with their heading, and only those LOAD builds.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <thread>
 
 #include "tests/layout/LayoutTest.h"
 #include "tools/layout/Map.h"
@@ -53,6 +59,27 @@ public:
 private:
     SDL_Surface* surface_ = nullptr;
 };
+
+// `layout ARGS...` run in a child of this process, waited for at most `limit` so that a drawing
+// that never ends fails the test instead of hanging it: its exit status, or nothing when it was
+// still running and was killed.
+std::optional<int> RunLayoutWithin(const std::vector<std::string>& args,
+                                   std::chrono::seconds limit) {
+    pid_t child = fork();
+    if (child == 0) _exit(RunLayout(args).status);
+    if (child < 0) return std::nullopt;
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 }  // namespace
 }  // namespace layout_test
@@ -121,6 +148,40 @@ TEST_F(MapTest, AnEmptySaveGivesAnEmptyGround) {
     layout::MapFrame frame = layout::FrameOf(layout::Inspect({}));
     EXPECT_EQ(picture.At(frame.PixelX(0.5), frame.PixelY(0.5)), layout::kGroundColour);
 }
+
+// Props far from the origin, all at one point: the ground's grid lines there lie closer together
+// than a double can tell apart.
+struct FarCase {
+    const char* name;
+    float x, y;
+};
+
+class FarMapTest : public testing::TestWithParam<FarCase> {
+protected:
+    InFolder folder_;
+};
+
+TEST_P(FarMapTest, IsDrawnAroundThem) {
+    const FarCase& far = GetParam();
+    std::string save = SaveOf({Record(2, 0, far.x, far.y, 1)});
+    WriteFile("in.bin", save);
+    std::optional<int> status =
+        RunLayoutWithin({"map", "in.bin", "-o", "map.png"}, std::chrono::seconds(60));
+    ASSERT_TRUE(status.has_value()) << "map was still drawing after a minute";
+    ASSERT_EQ(*status, 0);
+    Picture picture(ReadFile("map.png"));
+    ASSERT_TRUE(picture.ok()) << IMG_GetError();
+    layout::MapFrame frame = layout::FrameOf(layout::Inspect({save.begin(), save.end()}));
+    EXPECT_EQ(picture.At(frame.PixelX(far.x), frame.PixelY(far.y)), layout::ModelColour(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FarMapTest,
+                         testing::Values(FarCase{"FarNorth", 0.0f, 2e16f},
+                                         FarCase{"FarEast", 2e16f, 0.0f},
+                                         FarCase{"AtTheLargestFloats",
+                                                 std::numeric_limits<float>::max(),
+                                                 -std::numeric_limits<float>::max()}),
+                         CaseName<FarCase>);
 
 TEST_F(MapTest, APictureThatCannotBeWrittenChangesNothing) {
     WriteFile("in.bin", SaveOf({Record(2, 0, 0, 0, 1)}));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/SaveFormat.h"
+#include "platform/Files.h"
 #include "tools/layout/Edit.h"
 #include "tools/layout/FloatText.h"
 #include "tools/layout/JsonForm.h"
@@ -37,7 +38,8 @@ constexpr const char* kJsonHelp =
     "converts back byte for byte, unless from-json refuses it.\n"
     "from-json refuses, naming the line and the field: a text that is no JSON, a wrong type, a\n"
     "missing or unknown field, an integer beyond 32 bits, a number no float holds, a model index\n"
-    "outside 0 to 12 and more than 100 records: LOAD would refuse those two outright.";
+    "outside 0 to 12 (LOAD would skip that record without a word) and more than 100 records\n"
+    "(the table has 100 rows, and SAVE never writes more).";
 
 constexpr const char* kShowHelp =
     "Per record: its index, model index and model hash, room key, position, rotation as a\n"
@@ -156,7 +158,7 @@ public:
         if (options_.turns) {
             float x = 0.0f, y = 0.0f;
             if (options_.about.empty()) {
-                LayoutCentre(moved, x, y);
+                LayoutCentre(Inspect(bytes).judged, x, y);
             } else {
                 x = static_cast<float>(options_.about[0]);
                 y = static_cast<float>(options_.about[1]);
@@ -181,7 +183,7 @@ public:
             }
         }
         // The bytes after the last whole record are no record; they stay as they were.
-        Bytes result = EncodeSave(moved);
+        Bytes result = editor::save::EncodeRecords(moved);
         result.insert(result.end(), bytes.end() - static_cast<ptrdiff_t>(save.trailingBytes),
                       bytes.end());
         std::string target = options_.output.empty() ? options_.file : options_.output;
@@ -225,14 +227,14 @@ private:
     }
 
     int WriteSave(const std::string& path, const Records& records) {
-        Bytes bytes = EncodeSave(records);
+        Bytes bytes = editor::save::EncodeRecords(records);
         return Write(path, bytes.data(), bytes.size(),
                      Counted(records.size(), "record", "records"));
     }
 
     // Says what was written only once it is.
     int Write(const std::string& path, const void* bytes, size_t size, const std::string& what) {
-        if (!WriteWholeFile(path, bytes, size)) {
+        if (!platform::ReplaceFileContents(path.c_str(), bytes, size)) {
             return Fail("cannot write " + path + "; it is as it was");
         }
         out_ << "wrote " << path << ": " << what << "\n";

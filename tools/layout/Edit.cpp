@@ -1,9 +1,7 @@
 #include "tools/layout/Edit.h"
 
-#include <algorithm>
-
 #include "editor/FloatMath.h"
-#include "editor/SaveFormat.h"
+#include "tools/layout/Report.h"
 #include "tools/layout/Rotation.h"
 
 namespace layout {
@@ -30,23 +28,11 @@ void Turn(Records& records, float radians, float aboutX, float aboutY) {
     }
 }
 
-void LayoutCentre(const Records& records, float& x, float& y) {
-    bool any = false;
-    float low[2] = {}, high[2] = {};
-    int taken = 0;
-    for (const editor::PlacementRecord& record : records) {
-        if (editor::save::Judge(record, taken) != editor::save::Verdict::Taken) continue;
-        ++taken;
-        for (int axis = 0; axis < 2; ++axis) {
-            float value = record.transform.position[axis];
-            low[axis] = any ? std::min(low[axis], value) : value;
-            high[axis] = any ? std::max(high[axis], value) : value;
-        }
-        any = true;
-    }
+void LayoutCentre(const std::vector<editor::save::JudgedRecord>& judged, float& x, float& y) {
+    TakenBox box = TakenBoxOf(judged);
     // Halves first, so that the sum of two large values cannot overflow.
-    x = low[0] * 0.5f + high[0] * 0.5f;
-    y = low[1] * 0.5f + high[1] * 0.5f;
+    x = box.low[0] * 0.5f + box.high[0] * 0.5f;
+    y = box.low[1] * 0.5f + box.high[1] * 0.5f;
 }
 
 }  // namespace layout

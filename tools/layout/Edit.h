@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editor/ObjectTable.h"
+#include "editor/SaveFormat.h"
 
 namespace layout {
 
@@ -17,8 +18,8 @@ void Shift(Records& records, float dx, float dy, float dz);
 // after the prop's own: q' = qZ(radians) * q.
 void Turn(Records& records, float radians, float aboutX, float aboutY);
 
-// The middle of the box around the positions (x and y) of the records LOAD takes; (0, 0) when it
-// takes none.
-void LayoutCentre(const Records& records, float& x, float& y);
+// The middle of the box around the positions (x and y) of the records LOAD takes, from LOAD's
+// verdicts on them; (0, 0) when it takes none.
+void LayoutCentre(const std::vector<editor::save::JudgedRecord>& judged, float& x, float& y);
 
 }  // namespace layout

@@ -17,18 +17,19 @@ uint32_t BitsOf(float value) { return __builtin_bit_cast(uint32_t, value); }
 }  // namespace
 
 std::string FloatText(float value) {
-    if (std::isnan(value)) {
-        if (BitsOf(value) == kQuietNaN) return "nan";
-        char bits[16];
-        std::snprintf(bits, sizeof bits, "0x%08X", static_cast<unsigned>(BitsOf(value)));
-        return bits;
-    }
+    if (std::isnan(value)) return BitsOf(value) == kQuietNaN ? "nan" : HexWord(BitsOf(value));
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
     // "-0" would read back as the integer 0, which has no sign.
     if (value == 0.0f && std::signbit(value)) return "-0.0";
     char text[32];
     std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
     return std::string(text, written.ptr);
+}
+
+std::string HexWord(uint32_t word) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(word));
+    return text;
 }
 
 bool ParseDecimal(std::string_view text, float& value) {

@@ -82,7 +82,7 @@ private:
         if (!model || !ReadInt32(*model, field + ".model", record.placement.modelIndex)) {
             return false;
         }
-        if (record.placement.modelIndex < 0 || record.placement.modelIndex >= editor::kModelCount) {
+        if (!editor::InCatalogue(record.placement.modelIndex)) {
             return Fail(*model, field + ".model",
                         "model index " + model->text + " names no catalogue model (0 to " +
                             std::to_string(editor::kModelCount - 1) + ")");

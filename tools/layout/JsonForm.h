@@ -28,9 +28,9 @@ inline constexpr int kJsonVersion = 1;
 std::string ToJson(const std::vector<editor::PlacementRecord>& records);
 
 // Reads the JSON form. Refused, with the line and the field: what is no JSON text, has the wrong
-// shape or type, lacks or adds a field, holds a number that no 32-bit field can, and the two
-// things LOAD refuses outright: a model index outside the catalogue and more than kTableRows
-// records.
+// shape or type, lacks or adds a field, holds a number that no 32-bit field can; a model index
+// outside the catalogue, a slip that LOAD would pass over by silently skipping the record; and
+// more than kTableRows records, more than the table has rows and SAVE ever writes.
 bool FromJson(std::string_view text, std::vector<editor::PlacementRecord>& records,
               JsonProblem& problem);
 

@@ -14,17 +14,9 @@ constexpr double kLeastSpan = 20.0;
 
 MapFrame FrameOf(const SaveReport& report) {
     MapFrame frame;
-    bool any = false;
-    double low[2] = {}, high[2] = {};
-    for (const editor::save::JudgedRecord& entry : report.judged) {
-        if (entry.verdict != editor::save::Verdict::Taken) continue;
-        for (int axis = 0; axis < 2; ++axis) {
-            double value = entry.record.transform.position[axis];
-            low[axis] = any ? std::min(low[axis], value) : value;
-            high[axis] = any ? std::max(high[axis], value) : value;
-        }
-        any = true;
-    }
+    TakenBox box = TakenBoxOf(report.judged);
+    // In double: the sum and the span of two large floats may be beyond any float.
+    double low[2] = {box.low[0], box.low[1]}, high[2] = {box.high[0], box.high[1]};
     frame.centreX = (low[0] + high[0]) / 2;
     frame.centreY = (low[1] + high[1]) / 2;
     double span =

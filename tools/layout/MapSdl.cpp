@@ -8,9 +8,11 @@
 #include <cstring>
 #include <map>
 
+#include "tools/layout/FloatText.h"
 #include "tools/layout/Map.h"
 #include "tools/layout/Rotation.h"
-#include "tools/sandbox/window/Renderer.h"
+#include "tools/sandbox/window/Looks.h"
+#include "tools/sandbox/window/Text.h"
 
 namespace layout {
 
@@ -20,6 +22,7 @@ namespace {
 
 using editor::save::JudgedRecord;
 using editor::save::Verdict;
+using sandbox::window::ColourOf;
 
 constexpr SDL_Color kPanel{22, 26, 24, 255};
 constexpr SDL_Color kGrid{48, 62, 52, 255};
@@ -29,8 +32,6 @@ constexpr SDL_Color kQuietText{170, 180, 170, 255};
 constexpr int kLegendLeft = 736;
 constexpr int kTextPixels = 15;
 constexpr int kTitlePixels = 18;
-
-SDL_Color ColourOf(Rgb rgb) { return {rgb.r, rgb.g, rgb.b, 255}; }
 
 // The largest of 1, 2, 5 times a power of ten that is at most `most`.
 double RoundStep(double most) {
@@ -44,12 +45,6 @@ double RoundStep(double most) {
 std::string Number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
     return text;
 }
 
@@ -138,9 +133,8 @@ public:
         }
         SDL_RenderSetClipRect(renderer_, nullptr);
         DrawScaleBar(frame, step);
-        Text(titleFont_,
-             title + ": " + std::to_string(report.taken) + (report.taken == 1 ? " prop" : " props"),
-             frame.left, 14, kText);
+        Text(titleFont_, title + ": " + Counted(report.taken, "prop", "props"), frame.left, 14,
+             kText);
         DrawLegend(frame, counts, report);
         SDL_RenderFlush(renderer_);
     }
@@ -162,16 +156,20 @@ private:
     void DrawGrid(const MapFrame& frame, double step) {
         Colour(kGrid);
         double half = frame.size / 2.0 / frame.pixelsPerUnit;
-        for (double x = std::ceil((frame.centreX - half) / step) * step; x <= frame.centreX + half;
-             x += step) {
+        // Lines counted, not stepped along: far from the origin `x += step` no longer moves x.
+        auto lines = [&](double centre, auto draw) {
+            double first = std::ceil((centre - half) / step);
+            long count = static_cast<long>(std::floor((centre + half) / step) - first);
+            for (long i = 0; i <= count; ++i) draw((first + static_cast<double>(i)) * step);
+        };
+        lines(frame.centreX, [&](double x) {
             int px = static_cast<int>(std::lround(frame.PixelX(x)));
             SDL_RenderDrawLine(renderer_, px, frame.top, px, frame.top + frame.size - 1);
-        }
-        for (double y = std::ceil((frame.centreY - half) / step) * step; y <= frame.centreY + half;
-             y += step) {
+        });
+        lines(frame.centreY, [&](double y) {
             int py = static_cast<int>(std::lround(frame.PixelY(y)));
             SDL_RenderDrawLine(renderer_, frame.left, py, frame.left + frame.size - 1, py);
-        }
+        });
     }
 
     // A square in the model's colour, and a line from its centre towards where it faces.
@@ -212,7 +210,7 @@ private:
         for (const auto& [model, count] : counts) {
             Fill({kLegendLeft, y + 2, 14, 14}, ColourOf(ModelColour(model)));
             Text(font_, std::to_string(model), kLegendLeft + 22, y, kText);
-            Text(font_, Hex(editor::kModelCatalogue[model]), kLegendLeft + 64, y, kText);
+            Text(font_, HexWord(editor::kModelCatalogue[model]), kLegendLeft + 64, y, kText);
             Text(font_, std::to_string(count), kLegendLeft + 184, y, kText);
             y += 24;
         }
@@ -223,9 +221,7 @@ private:
         size_t left = report.judged.size() - static_cast<size_t>(report.taken);
         if (left > 0) {
             y += 22;
-            Text(font_,
-                 "Not drawn: " + std::to_string(left) + (left == 1 ? " entry" : " entries") +
-                     " LOAD does not take.",
+            Text(font_, "Not drawn: " + Counted(left, "entry", "entries") + " LOAD does not take.",
                  kLegendLeft, y, kQuietText);
         }
     }

@@ -33,14 +33,6 @@ std::string Degrees(double radians) {
     return degrees == "-0" ? "0" : degrees;
 }
 
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
-    return text;
-}
-
-bool InCatalogue(int32_t model) { return model >= 0 && model < editor::kModelCount; }
-
 // The verdict with what the record itself says about it.
 std::string VerdictCell(const JudgedRecord& entry, const SaveReport& report) {
     std::string text = VerdictText(entry.verdict);
@@ -153,6 +145,21 @@ SaveReport Inspect(const Bytes& bytes) {
     return report;
 }
 
+TakenBox TakenBoxOf(const std::vector<JudgedRecord>& judged) {
+    TakenBox box;
+    bool any = false;
+    for (const JudgedRecord& entry : judged) {
+        if (entry.verdict != Verdict::Taken) continue;
+        for (int axis = 0; axis < 2; ++axis) {
+            float value = entry.record.transform.position[axis];
+            box.low[axis] = any ? std::min(box.low[axis], value) : value;
+            box.high[axis] = any ? std::max(box.high[axis], value) : value;
+        }
+        any = true;
+    }
+    return box;
+}
+
 std::string VerdictText(Verdict verdict) {
     switch (verdict) {
         case Verdict::Taken: return "taken";
@@ -181,7 +188,7 @@ void PrintTable(const std::string& name, const SaveReport& report, std::ostream&
         std::string note;
         std::string angles = AnglesCell(record.transform.rotation, note);
         table.Add({Index(index, entry), std::to_string(model),
-                   InCatalogue(model) ? Hex(editor::kModelCatalogue[model]) : "-",
+                   editor::InCatalogue(model) ? HexWord(editor::kModelCatalogue[model]) : "-",
                    std::to_string(record.placement.roomKey), Joined(record.transform.position, 3),
                    Joined(record.transform.rotation, 4), angles, VerdictCell(entry, report)},
                   note);

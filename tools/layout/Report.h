@@ -19,6 +19,12 @@ struct SaveReport {
 
 SaveReport Inspect(const Bytes& bytes);
 
+// The box around the positions (x and y) of the records LOAD takes; zero when it takes none.
+struct TakenBox {
+    float low[2] = {}, high[2] = {};
+};
+TakenBox TakenBoxOf(const std::vector<editor::save::JudgedRecord>& judged);
+
 // "taken", "skipped: bad model index", ...
 std::string VerdictText(editor::save::Verdict verdict);
 

@@ -21,16 +21,8 @@ bool ReadWholeFile(const std::string& path, Bytes& bytes) {
     return whole;
 }
 
-bool WriteWholeFile(const std::string& path, const void* bytes, size_t size) {
-    return platform::ReplaceFileContents(path.c_str(), bytes, size);
-}
-
 SaveRecords DecodeSave(const Bytes& bytes) {
     return {editor::save::DecodeRecords(bytes.data(), bytes.size()), bytes.size() % kRecordBytes};
-}
-
-Bytes EncodeSave(const std::vector<editor::PlacementRecord>& records) {
-    return editor::save::EncodeRecords(records);
 }
 
 }  // namespace layout

@@ -16,6 +16,7 @@
 #include "editor/Menu.h"
 #include "editor/SaveFormat.h"
 #include "host/WorldMath.h"
+#include "tools/sandbox/ScriptWords.h"
 
 namespace sandbox {
 
@@ -23,6 +24,7 @@ namespace {
 
 using namespace editor::hud;
 using editor::save::Verdict;
+using words::ThreeDecimals;
 
 constexpr size_t kListLimit = 12;       // props listed at the end before "and n more"
 constexpr size_t kViolationLimit = 10;  // contract breaches listed
@@ -40,16 +42,9 @@ std::string Fixed(double value, int decimals) {
     return error == std::errc() ? std::string(text, end) : std::string("?");
 }
 
-std::string Num(float value) {
-    std::string number = Fixed(value, 3);
-    number.erase(number.find_last_not_of('0') + 1);
-    if (number.back() == '.') number.pop_back();
-    if (number == "-0") number = "0";
-    return number;
-}
-
 std::string Point(const float* xyz) {
-    return "(" + Num(xyz[0]) + ", " + Num(xyz[1]) + ", " + Num(xyz[2]) + ")";
+    return "(" + ThreeDecimals(xyz[0]) + ", " + ThreeDecimals(xyz[1]) + ", " +
+           ThreeDecimals(xyz[2]) + ")";
 }
 
 std::string Hex(uint32_t value) {
@@ -636,7 +631,7 @@ private:
                 double x = run.to[0], y = run.to[1], z = run.to[2];
                 auto distance = static_cast<float>(std::sqrt(x * x + y * y + z * z));
                 return frames + ": orbited the camera: it now looks from " + Point(run.to) +
-                       " off its anchor, " + Num(distance) + " units away";
+                       " off its anchor, " + ThreeDecimals(distance) + " units away";
             }
         }
         return frames;

@@ -1,7 +1,6 @@
 #include "tools/sandbox/Expectations.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -193,15 +192,7 @@ private:
     size_t at_ = 0;
 };
 
-std::string Number(float value) {
-    if (std::isnan(value)) return "nan";
-    char text[32];
-    auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
-    std::string number(text, end);
-    number.erase(number.find_last_not_of('0') + 1);
-    if (number.back() == '.') number.pop_back();
-    return number == "-0" ? "0" : number;
-}
+std::string Number(float value) { return std::isnan(value) ? "nan" : ThreeDecimals(value); }
 
 template <size_t N>
 std::string Numbers(const float* values) {

@@ -1,6 +1,6 @@
 #pragma once
-// Reading the words of a play script's line: case, numbers and quoting, shared by the steps and
-// the expectations.
+// Reading and writing the words of a play script's line: case, numbers and quoting, shared by
+// the steps, the expectations and the account.
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -71,6 +71,20 @@ inline std::string Decimal(float value) {
     std::array<char, 32> text;
     auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() ? std::string(text.data(), end) : "0";
+}
+
+// The number to three decimals, without the zeros that end it ("2.5", "-0.125", "3"; never
+// "-0"). The C++ library's own conversion writes it, which both builds share, so that equal bits
+// give equal texts.
+inline std::string ThreeDecimals(float value) {
+    std::array<char, 64> text;  // the largest float has 39 digits before the point
+    auto [end, error] = std::to_chars(text.data(), text.data() + text.size(),
+                                      static_cast<double>(value), std::chars_format::fixed, 3);
+    if (error != std::errc()) return "?";
+    std::string number(text.data(), end);
+    number.erase(number.find_last_not_of('0') + 1);
+    if (number.back() == '.') number.pop_back();
+    return number == "-0" ? "0" : number;
 }
 
 }  // namespace sandbox::words

@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -24,6 +23,7 @@ namespace {
 
 using namespace editor::hud;
 using editor::save::Verdict;
+using words::Hex;
 using words::ThreeDecimals;
 
 constexpr size_t kListLimit = 12;       // props listed at the end before "and n more"
@@ -45,12 +45,6 @@ std::string Fixed(double value, int decimals) {
 std::string Point(const float* xyz) {
     return "(" + ThreeDecimals(xyz[0]) + ", " + ThreeDecimals(xyz[1]) + ", " +
            ThreeDecimals(xyz[2]) + ")";
-}
-
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
 }
 
 std::string Plural(size_t count, const char* one, const char* many) {

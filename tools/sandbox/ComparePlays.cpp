@@ -1,13 +1,13 @@
 #include "tools/sandbox/ComparePlays.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
 
 #include "editor/SaveFormat.h"
 #include "tools/sandbox/Outputs.h"
+#include "tools/sandbox/ScriptWords.h"
 #include "tools/sandbox/Trace.h"
 
 namespace sandbox {
@@ -16,16 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
+using words::Hex;
 
 constexpr const char* kFieldNames[] = {"model index", "room key",   "position x",
                                        "position y",  "position z", "rotation x",
                                        "rotation y",  "rotation z", "rotation w"};
-
-std::string Hex(uint32_t bits, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%0*X", digits, bits);
-    return text;
-}
 
 // An argument or write-back as the trace has it; a float also by its bits.
 std::string Shown(const json& value) {

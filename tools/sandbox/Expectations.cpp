@@ -373,10 +373,9 @@ struct Checker {
             Close(expect.rotation, transform.rotation)) {
             return std::nullopt;
         }
-        char room[16];
-        std::snprintf(room, sizeof room, "0x%X", static_cast<uint32_t>(record.placement.roomKey));
         return "record " + std::to_string(expect.index) + " is model " +
-               std::to_string(record.placement.modelIndex) + " room " + room + " at " +
+               std::to_string(record.placement.modelIndex) + " room " +
+               Hex(static_cast<uint32_t>(record.placement.roomKey)) + " at " +
                Numbers<3>(transform.position) + " rotation " + Numbers<4>(transform.rotation);
     }
     Failure operator()(const expect::Log& expect) const {

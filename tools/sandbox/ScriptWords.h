@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -71,6 +72,14 @@ inline std::string Decimal(float value) {
     std::array<char, 32> text;
     auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() ? std::string(text.data(), end) : "0";
+}
+
+// "0x" and the value's hexadecimal digits in upper case, with zeros before them to make at least
+// `digits` of them.
+inline std::string Hex(uint32_t value, int digits = 0) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+    return text;
 }
 
 // The number to three decimals, without the zeros that end it ("2.5", "-0.125", "3"; never

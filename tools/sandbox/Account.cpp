@@ -52,10 +52,7 @@ std::string Plural(size_t count, const char* one, const char* many) {
 }
 
 std::string Model(uint32_t hash) {
-    const auto& catalogue = editor::kModelCatalogue;
-    auto at = std::find(catalogue.begin(), catalogue.end(), hash);
-    return at == catalogue.end() ? "model " + Hex(hash)
-                                 : "model " + std::to_string(at - catalogue.begin());
+    return words::CatalogueModel(hash).value_or("model " + Hex(hash));
 }
 
 // A quaternion as the turn it makes from upright: its angle and axis.

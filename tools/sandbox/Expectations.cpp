@@ -283,13 +283,8 @@ struct Checker {
             (!expect.rotation || Close(*expect.rotation, prop->quaternion))) {
             return std::nullopt;
         }
-        auto found =
-            std::find(editor::kModelCatalogue.begin(), editor::kModelCatalogue.end(), prop->model);
-        std::string modelText =
-            found == editor::kModelCatalogue.end()
-                ? "an uncatalogued model"
-                : "model " + std::to_string(found - editor::kModelCatalogue.begin());
-        return "prop " + std::to_string(expect.handle) + " is " + modelText + " at " +
+        return "prop " + std::to_string(expect.handle) + " is " +
+               CatalogueModel(prop->model).value_or("an uncatalogued model") + " at " +
                Numbers<3>(position) + " rotation " + Numbers<4>(prop->quaternion);
     }
     Failure operator()(const expect::Counter& expect) const {

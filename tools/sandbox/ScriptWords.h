@@ -1,14 +1,18 @@
 #pragma once
-// Reading and writing the words of a play script's line: case, numbers and quoting, shared by
-// the steps, the expectations and the account.
+// Reading and writing the words of a play script's line: case, numbers, quoting and the
+// catalogue's models, shared by the steps, the expectations and the account.
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "editor/ObjectTable.h"
 
 namespace sandbox::words {
 
@@ -94,6 +98,15 @@ inline std::string ThreeDecimals(float value) {
     number.erase(number.find_last_not_of('0') + 1);
     if (number.back() == '.') number.pop_back();
     return number == "-0" ? "0" : number;
+}
+
+// A model of the catalogue as the scripts name it: "model" and its index; nothing for a model
+// outside the catalogue.
+inline std::optional<std::string> CatalogueModel(uint32_t hash) {
+    const auto& catalogue = editor::kModelCatalogue;
+    auto at = std::find(catalogue.begin(), catalogue.end(), hash);
+    if (at == catalogue.end()) return std::nullopt;
+    return "model " + std::to_string(at - catalogue.begin());
 }
 
 }  // namespace sandbox::words

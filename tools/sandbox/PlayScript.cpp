@@ -4,7 +4,6 @@
 #include "editor/SaveFormat.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -295,9 +294,7 @@ std::string KeyName(int virtualKey) {
         return std::string(1, static_cast<char>(virtualKey));
     }
     if (virtualKey >= 0x70 && virtualKey <= 0x87) return "F" + std::to_string(virtualKey - 0x6F);
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "0x%02X", virtualKey & 0xFF);
-    return hex;
+    return Hex(static_cast<uint32_t>(virtualKey & 0xFF), 2);
 }
 
 int MenuRowByName(std::string_view name) {

@@ -163,8 +163,9 @@ std::vector<std::string> NotTaken(const std::vector<editor::save::JudgedRecord>&
                                 " rows: LOAD stopped before them");
                 break;
             case Verdict::Partial:
-                lines.push_back(
-                    "    the last bytes are no whole record (36 bytes each): never read");
+                lines.push_back("    the last bytes are no whole record (" +
+                                std::to_string(editor::save::kRecordBytes) +
+                                " bytes each): never read");
                 break;
         }
         first = last + 1;

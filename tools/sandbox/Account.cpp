@@ -684,17 +684,18 @@ private:
         for (size_t i = 0; i < judged.size() && judged[i].verdict != Verdict::Partial; ++i) {
             const editor::PlacementRecord& record = judged[i].record;
             int index = record.placement.modelIndex;
-            bool known = index >= 0 && index < editor::kModelCount;
+            // The state names the model by its hash: only a catalogued one has a state.
+            std::optional<PropState> state;
+            if (index >= 0 && index < editor::kModelCount) state = StateOf(record);
             bool stands =
-                known &&
+                state &&
                 std::any_of(save.props.begin(), save.props.end(), [&](const host::Prop& prop) {
                     PropState standing = StateOf(prop);
-                    PropState state = StateOf(record);
-                    return std::memcmp(&standing, &state, sizeof state) == 0;
+                    return std::memcmp(&standing, &*state, sizeof *state) == 0;
                 });
             allStand = allStand && stands;
             std::string what =
-                known ? Describe(StateOf(record))
+                state ? Describe(*state)
                       : "model index " + std::to_string(index) + " (no catalogue entry)";
             out.push_back("    #" + std::to_string(i) + ": " + what +
                           (stands ? "" : "  <- no such prop in the world"));

@@ -789,10 +789,7 @@ private:
             "at the end (frame " + std::to_string(frames) + "): the editor is " +
             (active_ ? "on" : "off") +
             (counter_ >= 0 ? ", the counter last read " + std::to_string(counter_) : ""));
-        std::vector<const host::Prop*> placed;
-        for (const auto& [handle, prop] : world_.props) {
-            if (host::IsPlacedProp(prop)) placed.push_back(&prop);
-        }
+        std::vector<const host::Prop*> placed = world_.PlacedProps();
         lines.push_back(Plural(placed.size(), "prop stands", "props stand") + " in the world" +
                         (placed.empty() ? "" : ":"));
         for (size_t i = 0; i < placed.size() && i < kListLimit; ++i) {

@@ -211,14 +211,6 @@ bool Close(const std::array<float, N>& expected, const float* found) {
     return true;
 }
 
-std::vector<const host::Prop*> PlacedProps(const host::World& world) {
-    std::vector<const host::Prop*> placed;
-    for (const auto& [handle, prop] : world.props) {
-        if (host::IsPlacedProp(prop)) placed.push_back(&prop);
-    }
-    return placed;
-}
-
 const host::Camera* ActiveCamera(const host::World& world) {
     for (const auto& [handle, camera] : world.cameras) {
         if (camera.active) return &camera;
@@ -268,7 +260,7 @@ struct Checker {
                said(hud, "shown", "hidden") + ", the radar " + said(radar, "shown", "hidden");
     }
     Failure operator()(const expect::Props& expect) const {
-        size_t placed = PlacedProps(world).size();
+        size_t placed = world.PlacedProps().size();
         if (placed == static_cast<size_t>(expect.count)) return std::nullopt;
         return std::to_string(placed) + " placed props stand in the world";
     }

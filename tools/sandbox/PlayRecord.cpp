@@ -18,9 +18,7 @@ void PlayRecord::Notice(bool betweenFrames) {
     if (content == now_) return;
     now_ = content;
     SaveFileChange change{Now(betweenFrames), std::move(content), {}};
-    for (const auto& [handle, prop] : host_.world.props) {
-        if (host::IsPlacedProp(prop)) change.props.push_back(prop);
-    }
+    for (const host::Prop* prop : host_.world.PlacedProps()) change.props.push_back(*prop);
     saves.push_back(std::move(change));
 }
 

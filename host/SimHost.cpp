@@ -150,9 +150,10 @@ void SimHost::DebugOutput(const char* text) {
     debuggerLines_.emplace_back(text);
 }
 
-std::vector<std::string> SimHost::DebuggerLines() const {
+std::vector<std::string> SimHost::DebuggerLines(size_t first) const {
     std::lock_guard<std::mutex> lock(debugMutex_);
-    return debuggerLines_;
+    if (first >= debuggerLines_.size()) return {};
+    return {debuggerLines_.begin() + static_cast<std::ptrdiff_t>(first), debuggerLines_.end()};
 }
 
 void* SimHost::Memory(uint32_t liveAddress) {

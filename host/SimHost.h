@@ -89,7 +89,9 @@ public:
     // The process's debugger output: every line the plug-in hands it, in order. Lines come from
     // any thread.
     void DebugOutput(const char* text);
-    std::vector<std::string> DebuggerLines() const;
+    // The lines from index `first` on (all of them by default): a reader that holds `first`
+    // lines already gets only the new ones.
+    std::vector<std::string> DebuggerLines(size_t first = 0) const;
     bool echoDebugOutput = true;  // also copy each line to standard error
     // Called with each line as it arrives, on the thread that logged it.
     std::function<void(const char* text)> debugListener;

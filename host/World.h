@@ -112,6 +112,14 @@ public:
     Camera* FindCamera(int32_t handle);
     Prop* FindPropByNetworkId(int32_t networkId);
     const Prop* FindProp(int32_t handle) const;
+    // The placed props (IsPlacedProp), by handle.
+    std::vector<const Prop*> PlacedProps() const {
+        std::vector<const Prop*> placed;
+        for (const auto& [handle, prop] : props) {
+            if (IsPlacedProp(prop)) placed.push_back(&prop);
+        }
+        return placed;
+    }
 
     static constexpr int32_t kFirstNetworkId = 0x4E01;
     static constexpr const char* kTextureDictionary = "network";

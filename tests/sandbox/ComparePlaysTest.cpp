@@ -159,4 +159,12 @@ TEST_F(ComparePlays, TellAPlayOrAFileThatOneBuildDidNotLeave) {
               }));
 }
 
+TEST_F(ComparePlays, TellATraceThatNeitherBuildLeft) {
+    for (const BuildOutputs* build : {&native, &win32}) {
+        fs::remove(build->folder / "demo" / "trace.jsonl");
+    }
+    EXPECT_EQ(Differences(),
+              std::vector<std::string>{"demo: native and win32 have no trace.jsonl"});
+}
+
 }  // namespace

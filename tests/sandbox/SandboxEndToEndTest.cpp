@@ -307,6 +307,18 @@ TEST_F(SandboxPlay, AnUnmetExpectationLetsThePlayGoOnToItsEnd) {
     EXPECT_TRUE(Says(run.account, "frame 9: editor switched on"));
 }
 
+TEST_F(SandboxPlay, AnUnmetExpectationWritesEvenTheLargestNumbersInFull) {
+    sandbox::SandboxRun run = Play(
+        "savefile record 0 0x2A17 3e38 -3.4028235e38 0.5 0 0 0 1\n"
+        "expect record 0 model 0 room 0x2A17 at 0 0 0 rotation 0 0 0 1\n");
+    ASSERT_TRUE(run.errors.empty()) << run.errors[0];
+    ASSERT_EQ(run.unmet.size(), 1u);
+    EXPECT_EQ(run.unmet[0],
+              "test.play:2: expect record 0 model 0 room 0x2A17 at 0 0 0 rotation 0 0 0 1: "
+              "record 0 is model 0 room 0x2A17 at 300000000549775575777803994281145270272 "
+              "-340282346638528859811704183484516925440 0.5 rotation 0 0 0 1");
+}
+
 // The host's side of the editor thread's life: a change of state with nothing to show, then a
 // kill, must never meet in the watcher's pass, or the kill would be undone at once.
 constexpr const char* kKillAndRestart = R"(state 1

@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -16,6 +15,7 @@
 #include "editor/Menu.h"
 #include "editor/SaveFormat.h"
 #include "host/WorldMath.h"
+#include "tools/sandbox/ScriptWords.h"
 
 namespace sandbox {
 
@@ -23,6 +23,8 @@ namespace {
 
 using namespace editor::hud;
 using editor::save::Verdict;
+using words::Hex;
+using words::ThreeDecimals;
 
 constexpr size_t kListLimit = 12;       // props listed at the end before "and n more"
 constexpr size_t kViolationLimit = 10;  // contract breaches listed
@@ -40,22 +42,9 @@ std::string Fixed(double value, int decimals) {
     return error == std::errc() ? std::string(text, end) : std::string("?");
 }
 
-std::string Num(float value) {
-    std::string number = Fixed(value, 3);
-    number.erase(number.find_last_not_of('0') + 1);
-    if (number.back() == '.') number.pop_back();
-    if (number == "-0") number = "0";
-    return number;
-}
-
 std::string Point(const float* xyz) {
-    return "(" + Num(xyz[0]) + ", " + Num(xyz[1]) + ", " + Num(xyz[2]) + ")";
-}
-
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
+    return "(" + ThreeDecimals(xyz[0]) + ", " + ThreeDecimals(xyz[1]) + ", " +
+           ThreeDecimals(xyz[2]) + ")";
 }
 
 std::string Plural(size_t count, const char* one, const char* many) {
@@ -63,10 +52,7 @@ std::string Plural(size_t count, const char* one, const char* many) {
 }
 
 std::string Model(uint32_t hash) {
-    const auto& catalogue = editor::kModelCatalogue;
-    auto at = std::find(catalogue.begin(), catalogue.end(), hash);
-    return at == catalogue.end() ? "model " + Hex(hash)
-                                 : "model " + std::to_string(at - catalogue.begin());
+    return words::CatalogueModel(hash).value_or("model " + Hex(hash));
 }
 
 // A quaternion as the turn it makes from upright: its angle and axis.
@@ -177,8 +163,9 @@ std::vector<std::string> NotTaken(const std::vector<editor::save::JudgedRecord>&
                                 " rows: LOAD stopped before them");
                 break;
             case Verdict::Partial:
-                lines.push_back(
-                    "    the last bytes are no whole record (36 bytes each): never read");
+                lines.push_back("    the last bytes are no whole record (" +
+                                std::to_string(editor::save::kRecordBytes) +
+                                " bytes each): never read");
                 break;
         }
         first = last + 1;
@@ -636,7 +623,7 @@ private:
                 double x = run.to[0], y = run.to[1], z = run.to[2];
                 auto distance = static_cast<float>(std::sqrt(x * x + y * y + z * z));
                 return frames + ": orbited the camera: it now looks from " + Point(run.to) +
-                       " off its anchor, " + Num(distance) + " units away";
+                       " off its anchor, " + ThreeDecimals(distance) + " units away";
             }
         }
         return frames;
@@ -697,17 +684,18 @@ private:
         for (size_t i = 0; i < judged.size() && judged[i].verdict != Verdict::Partial; ++i) {
             const editor::PlacementRecord& record = judged[i].record;
             int index = record.placement.modelIndex;
-            bool known = index >= 0 && index < editor::kModelCount;
+            // The state names the model by its hash: only a catalogued one has a state.
+            std::optional<PropState> state;
+            if (index >= 0 && index < editor::kModelCount) state = StateOf(record);
             bool stands =
-                known &&
+                state &&
                 std::any_of(save.props.begin(), save.props.end(), [&](const host::Prop& prop) {
                     PropState standing = StateOf(prop);
-                    PropState state = StateOf(record);
-                    return std::memcmp(&standing, &state, sizeof state) == 0;
+                    return std::memcmp(&standing, &*state, sizeof *state) == 0;
                 });
             allStand = allStand && stands;
             std::string what =
-                known ? Describe(StateOf(record))
+                state ? Describe(*state)
                       : "model index " + std::to_string(index) + " (no catalogue entry)";
             out.push_back("    #" + std::to_string(i) + ": " + what +
                           (stands ? "" : "  <- no such prop in the world"));
@@ -801,10 +789,7 @@ private:
             "at the end (frame " + std::to_string(frames) + "): the editor is " +
             (active_ ? "on" : "off") +
             (counter_ >= 0 ? ", the counter last read " + std::to_string(counter_) : ""));
-        std::vector<const host::Prop*> placed;
-        for (const auto& [handle, prop] : world_.props) {
-            if (host::IsPlacedProp(prop)) placed.push_back(&prop);
-        }
+        std::vector<const host::Prop*> placed = world_.PlacedProps();
         lines.push_back(Plural(placed.size(), "prop stands", "props stand") + " in the world" +
                         (placed.empty() ? "" : ":"));
         for (size_t i = 0; i < placed.size() && i < kListLimit; ++i) {

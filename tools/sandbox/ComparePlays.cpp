@@ -1,13 +1,13 @@
 #include "tools/sandbox/ComparePlays.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
 
 #include "editor/SaveFormat.h"
 #include "tools/sandbox/Outputs.h"
+#include "tools/sandbox/ScriptWords.h"
 #include "tools/sandbox/Trace.h"
 
 namespace sandbox {
@@ -16,16 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
+using words::Hex;
 
 constexpr const char* kFieldNames[] = {"model index", "room key",   "position x",
                                        "position y",  "position z", "rotation x",
                                        "rotation y",  "rotation z", "rotation w"};
-
-std::string Hex(uint32_t bits, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%0*X", digits, bits);
-    return text;
-}
 
 // An argument or write-back as the trace has it; a float also by its bits.
 std::string Shown(const json& value) {
@@ -48,9 +43,32 @@ std::vector<std::string> Both(const BuildOutputs& first, const BuildOutputs& sec
     return {"    " + Padded(first.name, width) + a, "    " + Padded(second.name, width) + b};
 }
 
-std::vector<std::string> ReadAllLines(const fs::path& path, bool& exists) {
-    exists = fs::is_regular_file(path);
-    return exists ? ReadLines(path) : std::vector<std::string>{};
+// Both builds' copies of one text file of a play, compared from one line on.
+struct BothCopies {
+    std::vector<std::string> a, b;
+    size_t at;            // the first line where they differ; past both ends when alike
+    std::string lacking;  // "demo: win32 has no trace.jsonl"; empty when both builds left it
+    bool neither;         // neither build left it
+};
+
+BothCopies ReadBoth(const BuildOutputs& first, const BuildOutputs& second, const std::string& play,
+                    const std::string& file, size_t from) {
+    fs::path a = first.folder / play / file, b = second.folder / play / file;
+    bool firstHas = fs::is_regular_file(a), secondHas = fs::is_regular_file(b);
+    BothCopies both{firstHas ? ReadLines(a) : std::vector<std::string>{},
+                    secondHas ? ReadLines(b) : std::vector<std::string>{}, from, "",
+                    !firstHas && !secondHas};
+    if (!firstHas || !secondHas) {
+        std::string who = firstHas    ? second.name + " has"
+                          : secondHas ? first.name + " has"
+                                      : first.name + " and " + second.name + " have";
+        both.lacking = play + ": " + who + " no " + file;
+    }
+    while (both.at < both.a.size() && both.at < both.b.size() &&
+           both.a[both.at] == both.b[both.at]) {
+        ++both.at;
+    }
+    return both;
 }
 
 // What differs inside two calls at the same place of their traces.
@@ -100,15 +118,9 @@ json Parsed(const std::string& line) {
 
 std::vector<std::string> CompareTraces(const BuildOutputs& first, const BuildOutputs& second,
                                        const std::string& play) {
-    bool firstExists, secondExists;
-    std::vector<std::string> a = ReadAllLines(first.folder / play / kTraceName, firstExists);
-    std::vector<std::string> b = ReadAllLines(second.folder / play / kTraceName, secondExists);
-    if (!firstExists || !secondExists) {
-        return {play + ": " + (firstExists ? second.name : first.name) + " has no " + kTraceName};
-    }
-    size_t at = 0;
-    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-    if (at == a.size() && at == b.size()) return {};
+    auto [a, b, at, lacking, neither] = ReadBoth(first, second, play, kTraceName, 0);
+    if (!lacking.empty()) return {lacking};  // every play leaves a trace
+    if (at >= a.size() && at >= b.size()) return {};
 
     // The call's place: its frame, and how many calls of that frame came before it.
     const std::vector<std::string>& longer = at < a.size() ? a : b;
@@ -190,15 +202,9 @@ std::vector<std::string> CompareSaveFiles(const BuildOutputs& first, const Build
 std::vector<std::string> CompareTexts(const BuildOutputs& first, const BuildOutputs& second,
                                       const std::string& play, const std::string& file,
                                       size_t skipLines) {
-    bool firstExists, secondExists;
-    std::vector<std::string> a = ReadAllLines(first.folder / play / file, firstExists);
-    std::vector<std::string> b = ReadAllLines(second.folder / play / file, secondExists);
-    if (!firstExists || !secondExists) {
-        if (!firstExists && !secondExists) return {};
-        return {play + ": " + (firstExists ? second.name : first.name) + " has no " + file};
-    }
-    size_t at = skipLines;
-    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    auto [a, b, at, lacking, neither] = ReadBoth(first, second, play, file, skipLines);
+    if (neither) return {};
+    if (!lacking.empty()) return {lacking};
     if (at >= a.size() && at >= b.size()) return {};
     auto line = [](const std::vector<std::string>& lines, size_t index) {
         return index < lines.size() ? lines[index] : std::string("(the file ends before it)");

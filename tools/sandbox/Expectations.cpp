@@ -1,7 +1,6 @@
 #include "tools/sandbox/Expectations.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -193,15 +192,7 @@ private:
     size_t at_ = 0;
 };
 
-std::string Number(float value) {
-    if (std::isnan(value)) return "nan";
-    char text[32];
-    auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
-    std::string number(text, end);
-    number.erase(number.find_last_not_of('0') + 1);
-    if (number.back() == '.') number.pop_back();
-    return number == "-0" ? "0" : number;
-}
+std::string Number(float value) { return std::isnan(value) ? "nan" : ThreeDecimals(value); }
 
 template <size_t N>
 std::string Numbers(const float* values) {
@@ -218,14 +209,6 @@ bool Close(const std::array<float, N>& expected, const float* found) {
         if (!same) return false;
     }
     return true;
-}
-
-std::vector<const host::Prop*> PlacedProps(const host::World& world) {
-    std::vector<const host::Prop*> placed;
-    for (const auto& [handle, prop] : world.props) {
-        if (host::IsPlacedProp(prop)) placed.push_back(&prop);
-    }
-    return placed;
 }
 
 const host::Camera* ActiveCamera(const host::World& world) {
@@ -277,7 +260,7 @@ struct Checker {
                said(hud, "shown", "hidden") + ", the radar " + said(radar, "shown", "hidden");
     }
     Failure operator()(const expect::Props& expect) const {
-        size_t placed = PlacedProps(world).size();
+        size_t placed = world.PlacedProps().size();
         if (placed == static_cast<size_t>(expect.count)) return std::nullopt;
         return std::to_string(placed) + " placed props stand in the world";
     }
@@ -292,13 +275,8 @@ struct Checker {
             (!expect.rotation || Close(*expect.rotation, prop->quaternion))) {
             return std::nullopt;
         }
-        auto found =
-            std::find(editor::kModelCatalogue.begin(), editor::kModelCatalogue.end(), prop->model);
-        std::string modelText =
-            found == editor::kModelCatalogue.end()
-                ? "an uncatalogued model"
-                : "model " + std::to_string(found - editor::kModelCatalogue.begin());
-        return "prop " + std::to_string(expect.handle) + " is " + modelText + " at " +
+        return "prop " + std::to_string(expect.handle) + " is " +
+               CatalogueModel(prop->model).value_or("an uncatalogued model") + " at " +
                Numbers<3>(position) + " rotation " + Numbers<4>(prop->quaternion);
     }
     Failure operator()(const expect::Counter& expect) const {
@@ -382,10 +360,9 @@ struct Checker {
             Close(expect.rotation, transform.rotation)) {
             return std::nullopt;
         }
-        char room[16];
-        std::snprintf(room, sizeof room, "0x%X", static_cast<uint32_t>(record.placement.roomKey));
         return "record " + std::to_string(expect.index) + " is model " +
-               std::to_string(record.placement.modelIndex) + " room " + room + " at " +
+               std::to_string(record.placement.modelIndex) + " room " +
+               Hex(static_cast<uint32_t>(record.placement.roomKey)) + " at " +
                Numbers<3>(transform.position) + " rotation " + Numbers<4>(transform.rotation);
     }
     Failure operator()(const expect::Log& expect) const {

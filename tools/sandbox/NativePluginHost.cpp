@@ -30,7 +30,6 @@ public:
         return std::nullopt;
     }
 
-    bool WaitForWatcherPoll() override { return sim_.WaitForWatcherPolls(); }
     // The port serves every module of the process alike.
     bool RouteThisProgramsKeys() override { return true; }
 

@@ -10,17 +10,14 @@ PlayRecord::PlayRecord(host::SimHost& host, std::filesystem::path saveFile)
 // Compares the file's whole content, not its time stamp: two saves within one tick of the
 // file system's clock would look alike, and a time stamp differs between runs.
 void PlayRecord::Notice(bool betweenFrames) {
-    std::vector<std::string> lines = host_.DebuggerLines();
-    for (size_t i = log.size(); i < lines.size(); ++i) {
-        log.push_back({Now(betweenFrames), std::move(lines[i])});
+    for (std::string& line : host_.DebuggerLines(log.size())) {
+        log.push_back({Now(betweenFrames), std::move(line)});
     }
     SaveFileContent content = ReadSaveFile(saveFile_);
     if (content == now_) return;
     now_ = content;
     SaveFileChange change{Now(betweenFrames), std::move(content), {}};
-    for (const auto& [handle, prop] : host_.world.props) {
-        if (host::IsPlacedProp(prop)) change.props.push_back(prop);
-    }
+    for (const host::Prop* prop : host_.world.PlacedProps()) change.props.push_back(*prop);
     saves.push_back(std::move(change));
 }
 

@@ -3,11 +3,7 @@
 #include "editor/Menu.h"
 #include "editor/SaveFormat.h"
 
-#include <array>
 #include <cctype>
-#include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -282,10 +278,7 @@ int KeyByName(std::string_view name) {
     }
     int code;
     if (upper.size() > 2 && upper.compare(0, 2, "0X") == 0) {
-        std::string_view digits = std::string_view(upper).substr(2);
-        auto [stop, error] =
-            std::from_chars(digits.data(), digits.data() + digits.size(), code, 16);
-        if (error == std::errc() && stop == digits.data() + digits.size() && code >= 0x01 &&
+        if (ParseNumber(std::string_view(upper).substr(2), code, 16) && code >= 0x01 &&
             code <= 0xFE) {
             return code;
         }
@@ -301,9 +294,7 @@ std::string KeyName(int virtualKey) {
         return std::string(1, static_cast<char>(virtualKey));
     }
     if (virtualKey >= 0x70 && virtualKey <= 0x87) return "F" + std::to_string(virtualKey - 0x6F);
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "0x%02X", virtualKey & 0xFF);
-    return hex;
+    return Hex(static_cast<uint32_t>(virtualKey & 0xFF), 2);
 }
 
 int MenuRowByName(std::string_view name) {

@@ -1,11 +1,12 @@
 #pragma once
 // The one part of the sandbox that differs between its two builds: how the plug-in is loaded
-// into the simulated host, and how the host sees the plug-in's watcher poll. Natively the
-// plug-in is Tessal.so, loaded with dlopen, and reaches the host through its port (memory, keys,
-// debugger output). In the 32-bit Windows build it is Tessal.dll, loaded with LoadLibrary into
-// an executable whose image covers build 1.0.1's fixed addresses, with its key-state and Sleep
-// imports patched, as the win32 test host does (tools/testhost). Everything else, the play, the
-// world, the trace and the account, is one engine.
+// and unloaded, where the simulated host's cells live, and whether this program's own key polls
+// can read the host's input. Natively the plug-in is Tessal.so, loaded with dlopen, and reaches
+// the host through its port (memory, keys, debugger output), which serves every module of the
+// process. In the 32-bit Windows build it is Tessal.dll, loaded with LoadLibrary into an
+// executable whose image covers build 1.0.1's fixed addresses, where the cells are placed, with
+// its key-state and Sleep imports patched, as the win32 test host does (tools/testhost).
+// Everything else, the play, the world, the trace and the account, is one engine.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -29,7 +30,7 @@ public:
     // Returns once the watcher has polled the state after this call and finished whatever that
     // poll began (host::SimHost::WaitForWatcherPolls); false when it did not within a generous
     // bound.
-    virtual bool WaitForWatcherPoll() = 0;
+    virtual bool WaitForWatcherPoll() { return sim().WaitForWatcherPolls(); }
     // Lets the key polls of this program's own code (the bridge and the editor linked into it,
     // as a benchmark's floor has them) read the host's input, as the plug-in's do. False when
     // that cannot be done.

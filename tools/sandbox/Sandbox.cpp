@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "editor/SaveFormat.h"
 #include "tools/sandbox/PlayScript.h"
@@ -150,7 +151,7 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
         std::ofstream account(run.accountFile, std::ios::binary);
         for (const std::string& line : run.account) account << line << '\n';
     }
-    run.saves = record.saves;
+    run.saves = std::move(record.saves);
     return run;
 }
 

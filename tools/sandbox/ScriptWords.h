@@ -1,13 +1,18 @@
 #pragma once
-// Reading the words of a play script's line: case, numbers and quoting, shared by the steps and
-// the expectations.
+// Reading and writing the words of a play script's line: case, numbers, quoting and the
+// catalogue's models, shared by the steps, the expectations and the account.
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "editor/ObjectTable.h"
 
 namespace sandbox::words {
 
@@ -71,6 +76,37 @@ inline std::string Decimal(float value) {
     std::array<char, 32> text;
     auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() ? std::string(text.data(), end) : "0";
+}
+
+// "0x" and the value's hexadecimal digits in upper case, with zeros before them to make at least
+// `digits` of them.
+inline std::string Hex(uint32_t value, int digits = 0) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+    return text;
+}
+
+// The number to three decimals, without the zeros that end it ("2.5", "-0.125", "3"; never
+// "-0"). The C++ library's own conversion writes it, which both builds share, so that equal bits
+// give equal texts.
+inline std::string ThreeDecimals(float value) {
+    std::array<char, 64> text;  // the largest float has 39 digits before the point
+    auto [end, error] = std::to_chars(text.data(), text.data() + text.size(),
+                                      static_cast<double>(value), std::chars_format::fixed, 3);
+    if (error != std::errc()) return "?";
+    std::string number(text.data(), end);
+    number.erase(number.find_last_not_of('0') + 1);
+    if (number.back() == '.') number.pop_back();
+    return number == "-0" ? "0" : number;
+}
+
+// A model of the catalogue as the scripts name it: "model" and its index; nothing for a model
+// outside the catalogue.
+inline std::optional<std::string> CatalogueModel(uint32_t hash) {
+    const auto& catalogue = editor::kModelCatalogue;
+    auto at = std::find(catalogue.begin(), catalogue.end(), hash);
+    if (at == catalogue.end()) return std::nullopt;
+    return "model " + std::to_string(at - catalogue.begin());
 }
 
 }  // namespace sandbox::words

@@ -2,24 +2,19 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
+
+#include "tools/sandbox/ScriptWords.h"
 
 namespace sandbox {
 
 namespace {
 
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", value);
-    return text;
-}
-
 nlohmann::ordered_json EncodeArg(const host::NativeArg& arg) {
     using host::ArgKind;
     switch (arg.kind) {
         case ArgKind::Int: return {{"int", native_word::ToInt(arg.word)}};
-        case ArgKind::Unsigned: return {{"hash", Hex(static_cast<uint32_t>(arg.word))}};
+        case ArgKind::Unsigned: return {{"hash", words::Hex(static_cast<uint32_t>(arg.word), 8)}};
         case ArgKind::Float: return {{"float", EncodeFloat(static_cast<uint32_t>(arg.word))}};
         case ArgKind::Bool: return {{"bool", arg.word != 0}};
         case ArgKind::Text: return {{"text", arg.text}};

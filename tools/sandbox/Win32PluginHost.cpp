@@ -27,7 +27,6 @@ public:
         return std::string("FreeLibrary left the library in the process");
     }
 
-    bool WaitForWatcherPoll() override { return game_.sim().WaitForWatcherPolls(); }
     bool RouteThisProgramsKeys() override { return game_.RouteOwnKeyState(); }
 
 private:

@@ -18,11 +18,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "bridge/NativeThread.h"
 #include "bridge/SharedCell.h"
+#include "host/WaitUntil.h"
 #include "platform/Files.h"
 #include "tests/support/TempDir.h"
 #include "tools/sandbox/Play.h"
@@ -32,16 +32,8 @@
 
 namespace life_test {
 
-// Polls `condition` every millisecond until it holds; false when `limit` passed first.
-template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+// How long a test waits for what the watcher does (host::WaitUntil): only a hang reaches it.
+inline constexpr std::chrono::seconds kWatcherLimit{30};
 
 inline std::vector<std::string> Concat(std::vector<std::string> a,
                                        const std::vector<std::string>& b) {
@@ -162,10 +154,13 @@ protected:
 
     // A debugger line "INFO: message" came, from any thread.
     bool WaitForLine(const std::string& message) {
-        return WaitUntil([&] {
-            std::vector<std::string> lines = sim().DebuggerLines();
-            return std::find(lines.begin(), lines.end(), "INFO: " + message + "\n") != lines.end();
-        });
+        return host::WaitUntil(
+            [&] {
+                std::vector<std::string> lines = sim().DebuggerLines();
+                return std::find(lines.begin(), lines.end(), "INFO: " + message + "\n") !=
+                       lines.end();
+            },
+            kWatcherLimit);
     }
 
     // The thread's fields at the moment the shutdown logs its last line, while the library is

@@ -332,11 +332,11 @@ TEST_F(LifeTest, AnUnloadThatOvertakesAStalledPassLeavesTheHostAsItWas) {
         std::string line(text);
         if (line == "INFO: [Brindlecast] Thread Terminated\n") {
             shutdownBegun = true;
-            WaitUntil([&] { return passWentOn.load(); }, std::chrono::milliseconds(300));
+            host::WaitUntil([&] { return passWentOn.load(); }, std::chrono::milliseconds(300));
         } else if (line == "INFO: [Brindlecast] Thread started\n") {
             watcher = std::this_thread::get_id();
             stalled = true;
-            WaitUntil([&] { return shutdownBegun.load(); });
+            host::WaitUntil([&] { return shutdownBegun.load(); }, kWatcherLimit);
         } else if (shutdownBegun && std::this_thread::get_id() == watcher.load()) {
             passWentOn = true;
         }
@@ -344,7 +344,7 @@ TEST_F(LifeTest, AnUnloadThatOvertakesAStalledPassLeavesTheHostAsItWas) {
     Load();
     HostView before = HostView::Of(sim());
     sim().SetState(1);
-    ASSERT_TRUE(WaitUntil([&] { return stalled.load(); }));
+    ASSERT_TRUE(host::WaitUntil([&] { return stalled.load(); }, kWatcherLimit));
     auto start = std::chrono::steady_clock::now();
     Unload();
     std::printf("unload over a stalled pass took %.0f ms\n",

@@ -97,6 +97,9 @@ protected:
     ~LifeTest() override {
         player_.reset();
         record_.reset();
+        // A test that stopped early may have left a listener on its own locals, gone by now; the
+        // unload below logs, in both builds through this host's DebugOutput.
+        if (host_) sim().debugListener = nullptr;
         host_.reset();  // unloads a library a failed test left loaded
         std::filesystem::current_path(previousDirectory_);
     }

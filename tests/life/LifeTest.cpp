@@ -365,5 +365,30 @@ TEST_F(LifeTest, AnUnloadThatOvertakesAStalledPassLeavesTheHostAsItWas) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "[INFO] Script_GetCount(15)"), 0);
 }
 
+// A test that stops at a failed assertion leaves the library loaded and may leave a debug
+// listener that captures its own locals, gone by the time the fixture's teardown unloads the
+// library: the shutdown's lines must not reach it.
+class LeftLoaded : public LifeTest {
+public:
+    void LoadAndListen(std::atomic<int>& heard) {
+        SetUp();
+        Load();
+        sim().debugListener = [&heard](const char*) { ++heard; };
+    }
+
+private:
+    void TestBody() override {}
+};
+
+TEST(LifeFixture, ItsTeardownUnloadsWithoutTheTestsDebugListener) {
+    std::atomic<int> heard{0};
+    {
+        LeftLoaded test;
+        test.LoadAndListen(heard);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    EXPECT_EQ(heard, 0) << "the teardown's unload logged into the test's listener";
+}
+
 }  // namespace
 }  // namespace life_test

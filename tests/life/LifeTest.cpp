@@ -9,6 +9,7 @@
 #include "bridge/HostAddresses.h"
 #include "editor/SaveFormat.h"
 #include "tests/life/LifeFixture.h"
+#include "tools/sandbox/Outputs.h"
 
 namespace life_test {
 namespace {
@@ -22,20 +23,6 @@ std::vector<host::Prop> PlacedProps(const host::World& world) {
         if (host::IsPlacedProp(prop)) placed.push_back(prop);
     }
     return placed;
-}
-
-std::vector<editor::PlacementRecord> SavedRecords(const fs::path& path, size_t& size) {
-    std::FILE* file = std::fopen(path.string().c_str(), "rb");
-    std::vector<uint8_t> bytes;
-    if (file) {
-        uint8_t buffer[4096];
-        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-            bytes.insert(bytes.end(), buffer, buffer + got);
-        }
-        std::fclose(file);
-    }
-    size = bytes.size();
-    return editor::save::DecodeRecords(bytes.data(), bytes.size());
 }
 
 bool SameBits(const float* a, const float* b, size_t count) {
@@ -132,9 +119,10 @@ TEST_F(LifeTest, APlayThroughPlacesThreePropsSavesThemAndGivesTheSlotBack) {
                              "[INFO] [Brindlecast] Thread reset", "[INFO] Script_NextThreadId 100"},
                             kEnd)));
 
-    size_t size = 0;
-    std::vector<editor::PlacementRecord> records = SavedRecords(gameDir / "ObjectSave.bin", size);
-    EXPECT_EQ(size, 3 * editor::save::kRecordBytes);
+    std::vector<uint8_t> saved = sandbox::ReadSaveFile(gameDir / "ObjectSave.bin").bytes;
+    EXPECT_EQ(saved.size(), 3 * editor::save::kRecordBytes);
+    std::vector<editor::PlacementRecord> records =
+        editor::save::DecodeRecords(saved.data(), saved.size());
     std::vector<host::Prop> props = PlacedProps(sim().world);
     ASSERT_EQ(records.size(), props.size());
     for (size_t i = 0; i < records.size(); ++i) {

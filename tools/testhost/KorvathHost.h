@@ -35,10 +35,8 @@ public:
     // FreeLibrary; true when the module has left the process.
     bool Unload();
     bool IsLoaded() const { return module_ != nullptr; }
-    std::filesystem::path LogPath() const;
 
-    // The log file's bytes, and its lines without their line ends.
-    std::string ReadLog() const;
+    // The log file's lines without their line ends.
     std::vector<std::string> LogLines() const;
     bool WaitForLogLine(const std::string& line);
 
@@ -59,9 +57,12 @@ public:
     bool WaitForMenu(int maxFrames = 30);
     // Puts the cursor into the row's hit box, taps the left button and runs one frame.
     void ClickMenuRow(editor::MenuRow row);
-    bool MenuDrawn() const;
 
 private:
+    std::filesystem::path LogPath() const;
+    std::string ReadLog() const;  // the log file's bytes
+    bool MenuDrawn() const;
+
     std::unique_ptr<host::SimHost> sim_;
     void* module_ = nullptr;
     void* exceptionHandler_ = nullptr;

@@ -24,6 +24,7 @@
 #include "bridge/SharedCell.h"
 #include "host/WaitUntil.h"
 #include "platform/Files.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 #include "tools/sandbox/Play.h"
 #include "tools/sandbox/PlayRecord.h"
@@ -179,19 +180,11 @@ protected:
     // The log file's lines after its two header lines, with the header and the platform's line
     // ends checked.
     std::vector<std::string> LogBody() {
-        std::string raw;
-        {
-            std::FILE* file = std::fopen(LogFile().string().c_str(), "rb");
-            if (!file) {
-                ADD_FAILURE() << "no log beside the library";
-                return {};
-            }
-            char buffer[4096];
-            for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-                raw.append(buffer, got);
-            }
-            std::fclose(file);
+        if (!std::filesystem::is_regular_file(LogFile())) {
+            ADD_FAILURE() << "no log beside the library";
+            return {};
         }
+        const std::string raw = ReadBytes(LogFile());
         const std::string end = platform::kTextLineEnd;
         std::vector<std::string> lines;
         size_t at = 0;

@@ -36,10 +36,11 @@ namespace life_test {
 // How long a test waits for what the watcher does (host::WaitUntil): only a hang reaches it.
 inline constexpr std::chrono::seconds kWatcherLimit{30};
 
-inline std::vector<std::string> Concat(std::vector<std::string> a,
-                                       const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
+// The lines of `first`, then those of each of `more`, in order.
+template <typename... More>
+std::vector<std::string> Concat(std::vector<std::string> first, const More&... more) {
+    (first.insert(first.end(), more.begin(), more.end()), ...);
+    return first;
 }
 
 // The bridge's fields of a plug-in thread, read through the host thread object's layout.

@@ -39,6 +39,18 @@ int FirstFreeSlotAboveCount(host::SimHost& sim) {
     return -1;
 }
 
+// The log's lines for an insertion of the editor thread: the thread count the watcher read and
+// the id the thread got.
+std::vector<std::string> Attached(int count, int id) {
+    return {"[INFO] [Brindlecast] Thread started",
+            "[INFO] Script_GetCount(" + std::to_string(count) + ")",
+            "[INFO] [Brindlecast] Thread reset",
+            "[INFO] Script_NextThreadId " + std::to_string(id)};
+}
+// A kill by the host and the restart of the thread at the next change of the state.
+const std::vector<std::string> kRestart = {"[INFO] [Brindlecast] Thread killed",
+                                           "[INFO] [Brindlecast] Thread reset",
+                                           "[INFO] [Brindlecast] Thread restarted"};
 const std::vector<std::string> kEnd = {"[INFO] [Brindlecast] Thread Terminated",
                                        "[INFO] Tessal - Shutdown"};
 
@@ -113,11 +125,7 @@ TEST_F(LifeTest, APlayThroughPlacesThreePropsSavesThemAndGivesTheSlotBack) {
 
     EXPECT_TRUE(fs::exists(pluginDir / "Tessal.log"));
     EXPECT_FALSE(fs::exists(gameDir / "Tessal.log"));
-    EXPECT_EQ(LogBody(),
-              Concat(StartLines(),
-                     Concat({"[INFO] [Brindlecast] Thread started", "[INFO] Script_GetCount(15)",
-                             "[INFO] [Brindlecast] Thread reset", "[INFO] Script_NextThreadId 100"},
-                            kEnd)));
+    EXPECT_EQ(LogBody(), Concat(StartLines(), Attached(15, 100), kEnd));
 
     std::vector<uint8_t> saved = sandbox::ReadSaveFile(gameDir / "ObjectSave.bin").bytes;
     EXPECT_EQ(saved.size(), 3 * editor::save::kRecordBytes);
@@ -158,21 +166,8 @@ TEST_F(LifeTest, EveryChangeOfStateIsOnePassAndNoChangeIsNone) {
     EXPECT_EQ(fields.slotIndex, slot);
 
     Unload();
-    EXPECT_EQ(LogBody(), Concat(StartLines(), Concat(
-                                                  {
-                                                      "[INFO] [Brindlecast] Thread started",
-                                                      "[INFO] Script_GetCount(15)",
-                                                      "[INFO] [Brindlecast] Thread reset",
-                                                      "[INFO] Script_NextThreadId 100",
-                                                      "[INFO] [Brindlecast] Thread killed",
-                                                      "[INFO] [Brindlecast] Thread reset",
-                                                      "[INFO] [Brindlecast] Thread restarted",
-                                                      "[INFO] [Brindlecast] Thread started",
-                                                      "[INFO] Script_GetCount(16)",
-                                                      "[INFO] [Brindlecast] Thread reset",
-                                                      "[INFO] Script_NextThreadId 101",
-                                                  },
-                                                  kEnd)));
+    EXPECT_EQ(LogBody(),
+              Concat(StartLines(), Attached(15, 100), kRestart, Attached(16, 101), kEnd));
     EXPECT_EQ(sim().released.size(), 1u);
 }
 
@@ -199,17 +194,7 @@ TEST_F(LifeTest, AThreadKilledByTheHostRestartsInItsSlotWithItsId) {
         << "the restarted thread does not tick";
 
     Unload();
-    EXPECT_EQ(LogBody(), Concat(StartLines(), Concat(
-                                                  {
-                                                      "[INFO] [Brindlecast] Thread started",
-                                                      "[INFO] Script_GetCount(15)",
-                                                      "[INFO] [Brindlecast] Thread reset",
-                                                      "[INFO] Script_NextThreadId 100",
-                                                      "[INFO] [Brindlecast] Thread killed",
-                                                      "[INFO] [Brindlecast] Thread reset",
-                                                      "[INFO] [Brindlecast] Thread restarted",
-                                                  },
-                                                  kEnd)));
+    EXPECT_EQ(LogBody(), Concat(StartLines(), Attached(15, 100), kRestart, kEnd));
 }
 
 TEST_F(LifeTest, AFreshLoadAttachesAtTheStateItFindsAndTruncatesTheLog) {
@@ -221,14 +206,7 @@ TEST_F(LifeTest, AFreshLoadAttachesAtTheStateItFindsAndTruncatesTheLog) {
     Load();
     ASSERT_TRUE(WaitForLine("Script_NextThreadId 101"));
     Unload();
-    EXPECT_EQ(LogBody(), Concat(StartLines(), Concat(
-                                                  {
-                                                      "[INFO] [Brindlecast] Thread started",
-                                                      "[INFO] Script_GetCount(16)",
-                                                      "[INFO] [Brindlecast] Thread reset",
-                                                      "[INFO] Script_NextThreadId 101",
-                                                  },
-                                                  kEnd)));
+    EXPECT_EQ(LogBody(), Concat(StartLines(), Attached(16, 101), kEnd));
     EXPECT_EQ(sim().released.size(), 2u);
 }
 
@@ -257,14 +235,7 @@ TEST_F(LifeTest, AFreshLoadInARunningGameWaitsForTheNextStart) {
     EXPECT_TRUE(sim().world.drawList.empty());
 
     Unload();
-    EXPECT_EQ(LogBody(), Concat(StartLines(), Concat(
-                                                  {
-                                                      "[INFO] [Brindlecast] Thread started",
-                                                      "[INFO] Script_GetCount(16)",
-                                                      "[INFO] [Brindlecast] Thread reset",
-                                                      "[INFO] Script_NextThreadId 101",
-                                                  },
-                                                  kEnd)));
+    EXPECT_EQ(LogBody(), Concat(StartLines(), Attached(16, 101), kEnd));
     EXPECT_EQ(sim().released, (std::vector<scrThread*>{own16, own16}));
 }
 

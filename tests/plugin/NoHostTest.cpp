@@ -26,6 +26,10 @@ public:
         std::fflush(stderr);
         saved_ = dup(STDERR_FILENO);
         FILE* target = std::fopen(file.c_str(), "w");
+        if (!target) {  // standard error stays as it is, and the test sees no output
+            ADD_FAILURE() << "cannot open " << file << " for standard error";
+            return;
+        }
         dup2(fileno(target), STDERR_FILENO);
         std::fclose(target);
     }

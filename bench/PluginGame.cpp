@@ -2,32 +2,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "bridge/GameVersion101.h"
 #include "bridge/HostAddresses.h"
-#include "bridge/SharedCell.h"
 
 namespace bench {
 
-namespace {
-
 namespace fs = std::filesystem;
-
-// The insertion's last step gives the thread, in its slot, the state 1.
-bool WaitForAttachment(host::SimHost& sim) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
-        int slot = sim.ForeignSlot();
-        if (slot >= 0 && LoadShared(sim.ForeignThreadIn(slot)->state) == GameTypes::kStateRunning) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
-}  // namespace
 
 std::unique_ptr<PluginGame> PluginGame::Start(const host::HostOptions& options,
                                               std::string& error) {
@@ -56,7 +37,7 @@ std::unique_ptr<PluginGame> PluginGame::Start(const host::HostOptions& options,
     std::unique_ptr<PluginGame> game(new PluginGame(std::move(host), folder));
     host::SimHost& sim = game->sim();
     sim.SetState(1);
-    if (!WaitForAttachment(sim)) {
+    if (!sim.WaitForRunningForeignThread()) {
         error = "the plug-in's thread was never inserted";
         return nullptr;
     }

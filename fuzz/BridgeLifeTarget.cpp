@@ -27,12 +27,12 @@
 #include "bridge/GameVersion101.h"
 #include "bridge/HostAddresses.h"
 #include "bridge/Lifecycle.h"
-#include "bridge/Log.h"
 #include "bridge/NativeThread.h"
 #include "bridge/PassGate.h"
 #include "bridge/SharedCell.h"
 #include "fuzz/Check.h"
 #include "host/SimHost.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -65,38 +65,20 @@ enum class Event : uint8_t {
     HostThread,  // the host starts or ends a thread of its own in slot (argument)
 };
 
-class Life;
-
-// Every line the bridge logs; it notes which host threads the plug-in threads displace as they
-// go, and runs an unload in the middle of a pass when one is due.
-class LineLog final : public GenericLogger {
-public:
-    explicit LineLog(Life& life) : life_(life) {}
-    void Log(const char* level, const char* message) override;
-    std::vector<std::string> lines;
-
-private:
-    Life& life_;
-};
-
 class Life {
 public:
-    Life(const uint8_t* data, size_t size) : host_(Options(data, size)), log_(*this) {
+    Life(const uint8_t* data, size_t size) : host_(Options(data, size)) {
         host_.echoDebugOutput = false;
         host_.natives.recording = false;
         slotCount_ = LoadShared(host_.ThreadTable().count);
         threadCount_ = size > 1 ? 1 + data[1] / 128 : 1;
         g_hostBaseDelta = host_.moduleBase() - host101::kPreferredBase;
         g_game = &g_gameVersion101;
-        savedSinks_ = g_sinks;
-        g_sinks = nullptr;
-        AppendSink(&log_);
         Load();
     }
     ~Life() {
         if (loaded_) Unload();
         CheckUnloaded();
-        g_sinks = savedSinks_;
         g_game = nullptr;
     }
 
@@ -121,7 +103,9 @@ public:
         }
     }
 
-    // Called by the log after each line.
+private:
+    // Called by the log after each line: notes which host threads the plug-in threads displace
+    // as they go, and runs an unload in the middle of a pass when one is due.
     void OnLine() {
         NoteDisplaced();
         if (!inPass_ || stallAtLine_ == 0 || ++passLines_ < stallAtLine_) return;
@@ -130,7 +114,6 @@ public:
         Unload();
     }
 
-private:
     static host::HostOptions Options(const uint8_t* data, size_t size) {
         host::HostOptions options;
         uint8_t shape = size > 0 ? data[0] : 0;
@@ -160,11 +143,11 @@ private:
         size_t mark = log_.lines.size();
         LibraryShutdown(registry_, false);
         const std::vector<std::string>& lines = log_.lines;
-        Require(!lines.empty() && lines.back() == "Tessal - Shutdown",
-                "the shutdown's last line is '%s', not 'Tessal - Shutdown'",
+        Require(!lines.empty() && lines.back() == "INFO: Tessal - Shutdown",
+                "the shutdown's last line is '%s', not 'INFO: Tessal - Shutdown'",
                 lines.empty() ? "" : lines.back().c_str());
         for (const auto& thread : threads_) {
-            std::string terminated = "[" + std::string(thread->name) + "] Thread Terminated";
+            std::string terminated = "INFO: [" + std::string(thread->name) + "] Thread Terminated";
             Require(std::count(lines.begin() + static_cast<std::ptrdiff_t>(mark), lines.end(),
                                terminated) == 1,
                     "the shutdown did not log '%s' once", terminated.c_str());
@@ -307,8 +290,6 @@ private:
     }
 
     host::SimHost host_;
-    LineLog log_;
-    GenericLogger* savedSinks_ = nullptr;
     int slotCount_ = 0;
     int threadCount_ = 1;
     std::vector<std::unique_ptr<ProbeThread>> threads_;
@@ -321,12 +302,10 @@ private:
     bool stalledUnload_ = false;
     std::set<scrThread*> displaced_;  // by this life's threads
     size_t releasedBefore_ = 0;
+    // Every line the bridge logs, each followed by OnLine. Last, so that it is taken out of the
+    // sink chain before the threads go: one still attached logs as it is deleted.
+    LogCapture log_{[this] { OnLine(); }};
 };
-
-void LineLog::Log(const char*, const char* message) {
-    lines.emplace_back(message);
-    life_.OnLine();
-}
 
 }  // namespace
 

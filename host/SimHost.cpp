@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "bridge/SharedCell.h"
+#include "host/WaitUntil.h"
 
 namespace host {
 
@@ -135,12 +136,17 @@ void SimHost::PluginSleep(uint32_t milliseconds) {
 
 bool SimHost::WaitForWatcherPolls(uint64_t polls, std::chrono::milliseconds limit) const {
     uint64_t target = PluginSleeps() + polls + 1;
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (PluginSleeps() < target) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return WaitUntil([&] { return PluginSleeps() >= target; }, limit);
+}
+
+bool SimHost::WaitForRunningForeignThread(std::chrono::milliseconds limit) const {
+    return WaitUntil(
+        [&] {
+            int slot = ForeignSlot();
+            return slot >= 0 &&
+                   LoadShared(ForeignThreadIn(slot)->state) == GameTypes::kStateRunning;
+        },
+        limit);
 }
 
 void SimHost::DebugOutput(const char* text) {

@@ -85,6 +85,11 @@ public:
     // over, so that nothing it does next (a kill) can fall into that pass.
     bool WaitForWatcherPolls(uint64_t polls = 1,
                              std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
+    // Returns once a slot holds a thread object other than the host's own (a plug-in's) with the
+    // state 1, which an insertion gives it last, after its slot and its id. False when that did
+    // not happen within `limit`.
+    bool WaitForRunningForeignThread(
+        std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
 
     // The process's debugger output: every line the plug-in hands it, in order. Lines come from
     // any thread.

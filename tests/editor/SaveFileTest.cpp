@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <set>
 
@@ -16,6 +15,7 @@
 #include "platform/Platform.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/support/FaultyFiles.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
 namespace editor_test {
@@ -67,21 +67,7 @@ Record SampleRecord(int index) {
     return {index % 13, 0x100 + index, {1.5f + f, -2.25f - f, 10.0f + f, 0.0f, 0.0f, 0.6f, 0.8f}};
 }
 
-std::string FileBytes(const fs::path& path = kSaveFile) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void WriteFile(const std::string& bytes) { std::ofstream(kSaveFile, std::ios::binary) << bytes; }
-
-// What the current folder holds.
-std::set<std::string> Entries() {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(".")) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
 
 class SaveFileTest : public EditorFixture {
 protected:
@@ -162,7 +148,7 @@ TEST_F(SaveFileTest, EachRowIsItsModelRoomPositionAndRotationWithoutGaps) {
     editor.angleZ = 0.8f;
     ClickRow(kClone);
     Save();
-    std::string bytes = FileBytes();
+    std::string bytes = ReadBytes(kSaveFile);
     ASSERT_EQ(bytes.size(), 108u);
     for (int row = 0; row < 3; ++row) {
         SCOPED_TRACE(row);
@@ -190,7 +176,7 @@ TEST_F(SaveFileTest, SaveThenLoadRebuildsTheLayoutAndSavesTheSameBytes) {
     editor.angleY = -0.9f;
     ClickRow(kClone);
     Save();
-    std::string first = FileBytes();
+    std::string first = ReadBytes(kSaveFile);
     ASSERT_EQ(first.size(), 108u);
     std::vector<int32_t> oldHandles(editor.handles, editor.handles + 3);
     int32_t modelIndex = editor.modelIndex;
@@ -219,7 +205,7 @@ TEST_F(SaveFileTest, SaveThenLoadRebuildsTheLayoutAndSavesTheSameBytes) {
     }
 
     Save();
-    EXPECT_EQ(FileBytes(), first);
+    EXPECT_EQ(ReadBytes(kSaveFile), first);
 }
 
 TEST_F(SaveFileTest, EachLoadedRecordIsSetUpAsAPlacedProp) {
@@ -469,7 +455,7 @@ TEST_F(SaveFileTest, ASaveThatCannotWriteKeepsTheOldFile) {
     fs::create_directories(fs::path(kTempFile) / "blocker");  // the new file cannot be made
     Spawn();
     Save();
-    EXPECT_EQ(FileBytes(), old);
+    EXPECT_EQ(ReadBytes(kSaveFile), old);
     EXPECT_FALSE(editor.saveRequested);
     ExpectOneSaveWarning();
 
@@ -498,7 +484,7 @@ TEST_F(SaveFileTest, ASaveThatRunsOutOfSpaceKeepsTheOldFile) {
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
-    EXPECT_EQ(FileBytes(), old);
+    EXPECT_EQ(ReadBytes(kSaveFile), old);
     EXPECT_FALSE(fs::exists(kTempFile));
     ExpectOneSaveWarning();
 }
@@ -537,7 +523,7 @@ TEST_F(SaveFileTest, ASaveThatFailsAtAnyStepKeepsTheOldFile) {
     }
     // The bytes are on the disk before they replace the old file.
     EXPECT_THAT(steps, ElementsAre("CreateNew", "Write", "FlushToDisk", "Close", "Replace"));
-    const std::string saved = FileBytes();
+    const std::string saved = ReadBytes(kSaveFile);
     ASSERT_EQ(saved.size(), 72u);
 
     for (size_t step = 1; step <= steps.size(); ++step) {
@@ -549,14 +535,14 @@ TEST_F(SaveFileTest, ASaveThatFailsAtAnyStepKeepsTheOldFile) {
             Save();
             EXPECT_EQ(files.openFiles, 0);
         }
-        EXPECT_EQ(FileBytes(), old);
+        EXPECT_EQ(ReadBytes(kSaveFile), old);
         EXPECT_THAT(log.lines,
                     ElementsAre("WARN: Saving ObjectSave.bin failed; the earlier file is kept"));
         log.lines.clear();
-        EXPECT_EQ(Entries(), std::set<std::string>{kSaveFile});
+        EXPECT_EQ(Entries("."), std::set<std::string>{kSaveFile});
     }
     Save();
-    EXPECT_EQ(FileBytes(), saved);
+    EXPECT_EQ(ReadBytes(kSaveFile), saved);
 }
 
 // What others left beside the save file (another process's temporary file, or anything at the
@@ -580,8 +566,8 @@ TEST_P(BystanderTest, SurvivesASave) {
     Spawn();
     Save();
     EXPECT_EQ(fs::file_size(kSaveFile), 36u);
-    EXPECT_EQ(FileBytes(theirs), "theirs");
-    EXPECT_EQ(Entries(), (std::set<std::string>{kSaveFile, bystander.path}));
+    EXPECT_EQ(ReadBytes(theirs), "theirs");
+    EXPECT_EQ(Entries("."), (std::set<std::string>{kSaveFile, bystander.path}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

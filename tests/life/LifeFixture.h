@@ -18,12 +18,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "bridge/NativeThread.h"
 #include "bridge/SharedCell.h"
+#include "host/WaitUntil.h"
 #include "platform/Files.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 #include "tools/sandbox/Play.h"
 #include "tools/sandbox/PlayRecord.h"
@@ -32,21 +33,14 @@
 
 namespace life_test {
 
-// Polls `condition` every millisecond until it holds; false when `limit` passed first.
-template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+// How long a test waits for what the watcher does (host::WaitUntil): only a hang reaches it.
+inline constexpr std::chrono::seconds kWatcherLimit{30};
 
-inline std::vector<std::string> Concat(std::vector<std::string> a,
-                                       const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
+// The lines of `first`, then those of each of `more`, in order.
+template <typename... More>
+std::vector<std::string> Concat(std::vector<std::string> first, const More&... more) {
+    (first.insert(first.end(), more.begin(), more.end()), ...);
+    return first;
 }
 
 // The bridge's fields of a plug-in thread, read through the host thread object's layout.
@@ -105,6 +99,9 @@ protected:
     ~LifeTest() override {
         player_.reset();
         record_.reset();
+        // A test that stopped early may have left a listener on its own locals, gone by now; the
+        // unload below logs, in both builds through this host's DebugOutput.
+        if (host_) sim().debugListener = nullptr;
         host_.reset();  // unloads a library a failed test left loaded
         std::filesystem::current_path(previousDirectory_);
     }
@@ -162,10 +159,13 @@ protected:
 
     // A debugger line "INFO: message" came, from any thread.
     bool WaitForLine(const std::string& message) {
-        return WaitUntil([&] {
-            std::vector<std::string> lines = sim().DebuggerLines();
-            return std::find(lines.begin(), lines.end(), "INFO: " + message + "\n") != lines.end();
-        });
+        return host::WaitUntil(
+            [&] {
+                std::vector<std::string> lines = sim().DebuggerLines();
+                return std::find(lines.begin(), lines.end(), "INFO: " + message + "\n") !=
+                       lines.end();
+            },
+            kWatcherLimit);
     }
 
     // The thread's fields at the moment the shutdown logs its last line, while the library is
@@ -181,19 +181,11 @@ protected:
     // The log file's lines after its two header lines, with the header and the platform's line
     // ends checked.
     std::vector<std::string> LogBody() {
-        std::string raw;
-        {
-            std::FILE* file = std::fopen(LogFile().string().c_str(), "rb");
-            if (!file) {
-                ADD_FAILURE() << "no log beside the library";
-                return {};
-            }
-            char buffer[4096];
-            for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-                raw.append(buffer, got);
-            }
-            std::fclose(file);
+        if (!std::filesystem::is_regular_file(LogFile())) {
+            ADD_FAILURE() << "no log beside the library";
+            return {};
         }
+        const std::string raw = ReadBytes(LogFile());
         const std::string end = platform::kTextLineEnd;
         std::vector<std::string> lines;
         size_t at = 0;

@@ -9,6 +9,7 @@
 #include "bridge/HostAddresses.h"
 #include "editor/SaveFormat.h"
 #include "tests/life/LifeFixture.h"
+#include "tools/sandbox/Outputs.h"
 
 namespace life_test {
 namespace {
@@ -22,20 +23,6 @@ std::vector<host::Prop> PlacedProps(const host::World& world) {
         if (host::IsPlacedProp(prop)) placed.push_back(prop);
     }
     return placed;
-}
-
-std::vector<editor::PlacementRecord> SavedRecords(const fs::path& path, size_t& size) {
-    std::FILE* file = std::fopen(path.string().c_str(), "rb");
-    std::vector<uint8_t> bytes;
-    if (file) {
-        uint8_t buffer[4096];
-        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-            bytes.insert(bytes.end(), buffer, buffer + got);
-        }
-        std::fclose(file);
-    }
-    size = bytes.size();
-    return editor::save::DecodeRecords(bytes.data(), bytes.size());
 }
 
 bool SameBits(const float* a, const float* b, size_t count) {
@@ -52,6 +39,18 @@ int FirstFreeSlotAboveCount(host::SimHost& sim) {
     return -1;
 }
 
+// The log's lines for an insertion of the editor thread: the thread count the watcher read and
+// the id the thread got.
+std::vector<std::string> Attached(int count, int id) {
+    return {"[INFO] [Brindlecast] Thread started",
+            "[INFO] Script_GetCount(" + std::to_string(count) + ")",
+            "[INFO] [Brindlecast] Thread reset",
+            "[INFO] Script_NextThreadId " + std::to_string(id)};
+}
+// A kill by the host and the restart of the thread at the next change of the state.
+const std::vector<std::string> kRestart = {"[INFO] [Brindlecast] Thread killed",
+                                           "[INFO] [Brindlecast] Thread reset",
+                                           "[INFO] [Brindlecast] Thread restarted"};
 const std::vector<std::string> kEnd = {"[INFO] [Brindlecast] Thread Terminated",
                                        "[INFO] Tessal - Shutdown"};
 
@@ -126,15 +125,12 @@ TEST_F(LifeTest, APlayThroughPlacesThreePropsSavesThemAndGivesTheSlotBack) {
 
     EXPECT_TRUE(fs::exists(pluginDir / "Tessal.log"));
     EXPECT_FALSE(fs::exists(gameDir / "Tessal.log"));
-    EXPECT_EQ(LogBody(),
-              Concat(StartLines(),
-                     Concat({"[INFO] [Brindlecast] Thread started", "[INFO] Script_GetCount(15)",
-                             "[INFO] [Brindlecast] Thread reset", "[INFO] Script_NextThreadId 100"},
-                            kEnd)));
+    EXPECT_EQ(LogBody(), Concat(StartLines(), Attached(15, 100), kEnd));
 
-    size_t size = 0;
-    std::vector<editor::PlacementRecord> records = SavedRecords(gameDir / "ObjectSave.bin", size);
-    EXPECT_EQ(size, 3 * editor::save::kRecordBytes);
+    std::vector<uint8_t> saved = sandbox::ReadSaveFile(gameDir / "ObjectSave.bin").bytes;
+    EXPECT_EQ(saved.size(), 3 * editor::save::kRecordBytes);
+    std::vector<editor::PlacementRecord> records =
+        editor::save::DecodeRecords(saved.data(), saved.size());
     std::vector<host::Prop> props = PlacedProps(sim().world);
     ASSERT_EQ(records.size(), props.size());
     for (size_t i = 0; i < records.size(); ++i) {
@@ -170,21 +166,8 @@ TEST_F(LifeTest, EveryChangeOfStateIsOnePassAndNoChangeIsNone) {
     EXPECT_EQ(fields.slotIndex, slot);
 
     Unload();
-    EXPECT_EQ(LogBody(), Concat(StartLines(), Concat(
-                                                  {
-                                                      "[INFO] [Brindlecast] Thread started",
-                                                      "[INFO] Script_GetCount(15)",
-                                                      "[INFO] [Brindlecast] Thread reset",
-                                                      "[INFO] Script_NextThreadId 100",
-                                                      "[INFO] [Brindlecast] Thread killed",
-                                                      "[INFO] [Brindlecast] Thread reset",
-                                                      "[INFO] [Brindlecast] Thread restarted",
-                                                      "[INFO] [Brindlecast] Thread started",
-                                                      "[INFO] Script_GetCount(16)",
-                                                      "[INFO] [Brindlecast] Thread reset",
-                                                      "[INFO] Script_NextThreadId 101",
-                                                  },
-                                                  kEnd)));
+    EXPECT_EQ(LogBody(),
+              Concat(StartLines(), Attached(15, 100), kRestart, Attached(16, 101), kEnd));
     EXPECT_EQ(sim().released.size(), 1u);
 }
 
@@ -211,17 +194,7 @@ TEST_F(LifeTest, AThreadKilledByTheHostRestartsInItsSlotWithItsId) {
         << "the restarted thread does not tick";
 
     Unload();
-    EXPECT_EQ(LogBody(), Concat(StartLines(), Concat(
-                                                  {
-                                                      "[INFO] [Brindlecast] Thread started",
-                                                      "[INFO] Script_GetCount(15)",
-                                                      "[INFO] [Brindlecast] Thread reset",
-                                                      "[INFO] Script_NextThreadId 100",
-                                                      "[INFO] [Brindlecast] Thread killed",
-                                                      "[INFO] [Brindlecast] Thread reset",
-                                                      "[INFO] [Brindlecast] Thread restarted",
-                                                  },
-                                                  kEnd)));
+    EXPECT_EQ(LogBody(), Concat(StartLines(), Attached(15, 100), kRestart, kEnd));
 }
 
 TEST_F(LifeTest, AFreshLoadAttachesAtTheStateItFindsAndTruncatesTheLog) {
@@ -233,14 +206,7 @@ TEST_F(LifeTest, AFreshLoadAttachesAtTheStateItFindsAndTruncatesTheLog) {
     Load();
     ASSERT_TRUE(WaitForLine("Script_NextThreadId 101"));
     Unload();
-    EXPECT_EQ(LogBody(), Concat(StartLines(), Concat(
-                                                  {
-                                                      "[INFO] [Brindlecast] Thread started",
-                                                      "[INFO] Script_GetCount(16)",
-                                                      "[INFO] [Brindlecast] Thread reset",
-                                                      "[INFO] Script_NextThreadId 101",
-                                                  },
-                                                  kEnd)));
+    EXPECT_EQ(LogBody(), Concat(StartLines(), Attached(16, 101), kEnd));
     EXPECT_EQ(sim().released.size(), 2u);
 }
 
@@ -269,14 +235,7 @@ TEST_F(LifeTest, AFreshLoadInARunningGameWaitsForTheNextStart) {
     EXPECT_TRUE(sim().world.drawList.empty());
 
     Unload();
-    EXPECT_EQ(LogBody(), Concat(StartLines(), Concat(
-                                                  {
-                                                      "[INFO] [Brindlecast] Thread started",
-                                                      "[INFO] Script_GetCount(16)",
-                                                      "[INFO] [Brindlecast] Thread reset",
-                                                      "[INFO] Script_NextThreadId 101",
-                                                  },
-                                                  kEnd)));
+    EXPECT_EQ(LogBody(), Concat(StartLines(), Attached(16, 101), kEnd));
     EXPECT_EQ(sim().released, (std::vector<scrThread*>{own16, own16}));
 }
 
@@ -332,11 +291,11 @@ TEST_F(LifeTest, AnUnloadThatOvertakesAStalledPassLeavesTheHostAsItWas) {
         std::string line(text);
         if (line == "INFO: [Brindlecast] Thread Terminated\n") {
             shutdownBegun = true;
-            WaitUntil([&] { return passWentOn.load(); }, std::chrono::milliseconds(300));
+            host::WaitUntil([&] { return passWentOn.load(); }, std::chrono::milliseconds(300));
         } else if (line == "INFO: [Brindlecast] Thread started\n") {
             watcher = std::this_thread::get_id();
             stalled = true;
-            WaitUntil([&] { return shutdownBegun.load(); });
+            host::WaitUntil([&] { return shutdownBegun.load(); }, kWatcherLimit);
         } else if (shutdownBegun && std::this_thread::get_id() == watcher.load()) {
             passWentOn = true;
         }
@@ -344,7 +303,7 @@ TEST_F(LifeTest, AnUnloadThatOvertakesAStalledPassLeavesTheHostAsItWas) {
     Load();
     HostView before = HostView::Of(sim());
     sim().SetState(1);
-    ASSERT_TRUE(WaitUntil([&] { return stalled.load(); }));
+    ASSERT_TRUE(host::WaitUntil([&] { return stalled.load(); }, kWatcherLimit));
     auto start = std::chrono::steady_clock::now();
     Unload();
     std::printf("unload over a stalled pass took %.0f ms\n",
@@ -363,6 +322,31 @@ TEST_F(LifeTest, AnUnloadThatOvertakesAStalledPassLeavesTheHostAsItWas) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "[INFO] Tessal - Shutdown");
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "[INFO] Script_GetCount(15)"), 0);
+}
+
+// A test that stops at a failed assertion leaves the library loaded and may leave a debug
+// listener that captures its own locals, gone by the time the fixture's teardown unloads the
+// library: the shutdown's lines must not reach it.
+class LeftLoaded : public LifeTest {
+public:
+    void LoadAndListen(std::atomic<int>& heard) {
+        SetUp();
+        Load();
+        sim().debugListener = [&heard](const char*) { ++heard; };
+    }
+
+private:
+    void TestBody() override {}
+};
+
+TEST(LifeFixture, ItsTeardownUnloadsWithoutTheTestsDebugListener) {
+    std::atomic<int> heard{0};
+    {
+        LeftLoaded test;
+        test.LoadAndListen(heard);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    EXPECT_EQ(heard, 0) << "the teardown's unload logged into the test's listener";
 }
 
 }  // namespace

@@ -3,29 +3,16 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
 #include "platform/Files.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> Entries(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
 
 class FilesTest : public testing::Test {
 protected:
@@ -37,7 +24,7 @@ TEST_F(FilesTest, ReplacingContentsLeavesOnlyTheNewFile) {
     std::ofstream(dir.path / "save.bin", std::ios::binary) << "old contents";
     std::string bytes("new\0bytes", 9);
     ASSERT_TRUE(platform::ReplaceFileContents(At("save.bin").c_str(), bytes.data(), bytes.size()));
-    EXPECT_EQ(Read(dir.path / "save.bin"), bytes);
+    EXPECT_EQ(ReadBytes(dir.path / "save.bin"), bytes);
     EXPECT_EQ(Entries(dir.path), std::set<std::string>{"save.bin"});
 
     ASSERT_TRUE(platform::ReplaceFileContents(At("fresh.bin").c_str(), "", 0));
@@ -54,8 +41,8 @@ TEST_F(FilesTest, AFailedReplacementLeavesWhatWasThereAndNothingElse) {
 
     EXPECT_FALSE(platform::ReplaceFileContents(At("save.bin").c_str(), "new", 3));
     EXPECT_TRUE(fs::is_directory(dir.path / "save.bin"));
-    EXPECT_EQ(Read(dir.path / "save.bin" / "inside"), "kept");
-    EXPECT_EQ(Read(dir.path / "save.bin.tmp"), "theirs");
+    EXPECT_EQ(ReadBytes(dir.path / "save.bin" / "inside"), "kept");
+    EXPECT_EQ(ReadBytes(dir.path / "save.bin.tmp"), "theirs");
     EXPECT_EQ(Entries(dir.path), (std::set<std::string>{"save.bin", "save.bin.tmp"}));
 }
 
@@ -84,7 +71,7 @@ TEST_F(FilesTest, CreatingNewRefusesAnythingAlreadyThere) {
     std::ofstream(dir.path / "taken", std::ios::binary) << "x";
     platform::FileSystem& files = platform::Files();
     EXPECT_EQ(files.CreateNew(At("taken").c_str()), nullptr);
-    EXPECT_EQ(Read(dir.path / "taken"), "x");
+    EXPECT_EQ(ReadBytes(dir.path / "taken"), "x");
 }
 
 }  // namespace

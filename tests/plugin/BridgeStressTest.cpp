@@ -8,7 +8,8 @@
 // other slot holds the host's own object; after the state has dropped to 0 or 1 and the
 // watcher's pass is over, the thread in the table is not killed; after the unload every slot
 // holds the host's own object again, every host thread the plug-in was seen to displace has
-// been released exactly once, no other was released, and "Tessal - Shutdown" was the last line.
+// been released exactly once, no running host thread was released, and "Tessal - Shutdown" was
+// the last line.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
+#include "host/WaitUntil.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -26,6 +26,10 @@ public:
         std::fflush(stderr);
         saved_ = dup(STDERR_FILENO);
         FILE* target = std::fopen(file.c_str(), "w");
+        if (!target) {  // standard error stays as it is, and the test sees no output
+            ADD_FAILURE() << "cannot open " << file << " for standard error";
+            return;
+        }
         dup2(fileno(target), STDERR_FILENO);
         std::fclose(target);
     }
@@ -36,10 +40,7 @@ public:
     }
     std::string Text() const {
         std::fflush(stderr);
-        std::ifstream in(path_);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return ReadBytes(path_);
     }
 
 private:
@@ -63,11 +64,9 @@ TEST(NoHost, ThePlugInSaysSoOnceAndStaysIdle) {
         void* library = dlopen((dir.path / "Tessal.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library, nullptr) << dlerror();
         // The watcher's first poll reads the host; then it keeps polling a host that never moves.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (captured.Text().find(kNoHostLine) == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        // Whether the line came or not, the library is closed and the output judged below.
+        host::WaitUntil([&] { return captured.Text().find(kNoHostLine) != std::string::npos; },
+                        std::chrono::seconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a few more polls
         dlclose(library);
         output = captured.Text();

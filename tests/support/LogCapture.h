@@ -1,14 +1,18 @@
 #pragma once
 // A sink for the sink chain that keeps every line as "LEVEL: message", in order, and, while it
 // is installed, is the chain's only sink: what the code under test logs and nothing else.
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge/Log.h"
 
 class LogCapture final : public GenericLogger {
 public:
-    LogCapture() : saved_(g_sinks) {
+    // `afterLine`, when given, runs after each line is kept; it may log again.
+    explicit LogCapture(std::function<void()> afterLine = nullptr)
+        : saved_(g_sinks), afterLine_(std::move(afterLine)) {
         g_sinks = nullptr;
         AppendSink(this);
     }
@@ -18,6 +22,7 @@ public:
 
     void Log(const char* level, const char* message) override {
         lines.push_back(std::string(level) + ": " + message);
+        if (afterLine_) afterLine_();
     }
     void* DeletingDestructor(uint32_t flags) override { return GameTypes::DestroyAs(this, flags); }
 
@@ -25,4 +30,5 @@ public:
 
 private:
     GenericLogger* saved_;
+    std::function<void()> afterLine_;
 };

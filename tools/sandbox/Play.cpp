@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <fstream>
-#include <thread>
 
 #include "bridge/SharedCell.h"
 #include "editor/KeyCodes.h"
 #include "editor/Menu.h"
 #include "editor/SaveFormat.h"
+#include "host/WaitUntil.h"
 #include "tools/sandbox/Visit.h"
 
 namespace sandbox {
@@ -67,12 +67,7 @@ Player::Player(PluginHost& plugin, PlayRecord& record, PlayFiles files)
 // The watcher is a real thread: wait for it on a condition, never for a fixed time.
 template <typename Condition>
 bool Player::WaitFor(Condition condition) const {
-    auto deadline = std::chrono::steady_clock::now() + watcherTimeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return host::WaitUntil(condition, watcherTimeout);
 }
 
 size_t Player::LogLinesWith(const std::string& part) const {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "bridge/HostAddresses.h"
+#include "host/SimHost.h"
 
 namespace testhost {
 

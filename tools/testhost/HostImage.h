@@ -9,7 +9,6 @@
 #include <string>
 
 #include "bridge/HostAddresses.h"
-#include "host/SimHost.h"
 
 namespace testhost {
 
@@ -19,10 +18,6 @@ uint32_t ImageBase();
 uint32_t BaseDelta();
 // Where a fixed address of build 1.0.1 lies in this process.
 void* Live(uint32_t hostAddress);
-template <typename T>
-T* LiveCell(const host101::FixedAddress& fixed) {
-    return static_cast<T*>(Live(fixed.address));
-}
 
 // The zero-filled area that stands in for the game's memory.
 const uint8_t* AreaBegin();

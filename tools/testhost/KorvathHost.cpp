@@ -6,10 +6,9 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
-#include "bridge/SharedCell.h"
 #include "editor/KeyCodes.h"
+#include "host/WaitUntil.h"
 #include "tools/testhost/HostImage.h"
 
 namespace testhost {
@@ -80,15 +79,6 @@ bool PatchImport(HMODULE module, const char* dll, const char* function, const vo
 
 }  // namespace
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 KorvathHost::KorvathHost(const host::HostOptions& options) {
     host::HostOptions placed = options;
     placed.moduleBase = ImageBase();
@@ -158,12 +148,14 @@ std::vector<std::string> KorvathHost::LogLines() const {
 }
 
 bool KorvathHost::WaitForLogLine(const std::string& line) {
-    return WaitUntil([&] {
-        for (const std::string& logged : LogLines()) {
-            if (logged == line) return true;
-        }
-        return false;
-    });
+    return host::WaitUntil(
+        [&] {
+            for (const std::string& logged : LogLines()) {
+                if (logged == line) return true;
+            }
+            return false;
+        },
+        std::chrono::seconds(30));
 }
 
 NativeThread* KorvathHost::PluginThreadIn(int slot) {
@@ -172,14 +164,6 @@ NativeThread* KorvathHost::PluginThreadIn(int slot) {
 
 int KorvathHost::PluginSlot() { return sim_->ForeignSlot(); }
 
-bool KorvathHost::WaitForAttachment() {
-    // The insertion's last step sets the state to 1, after the thread has its slot and its id.
-    return WaitUntil([&] {
-        int slot = PluginSlot();
-        return slot >= 0 && LoadShared(PluginThreadIn(slot)->state) == GameTypes::kStateRunning;
-    });
-}
-
 void KorvathHost::RunFrames(int count) {
     for (int i = 0; i < count; ++i) sim_->RunFrame();
 }
@@ -187,7 +171,7 @@ void KorvathHost::RunFrames(int count) {
 bool KorvathHost::StartGame() {
     RunFrames(3);
     sim_->SetState(1);
-    if (!WaitForAttachment()) return false;
+    if (!sim_->WaitForRunningForeignThread()) return false;
     RunFrames(1);
     sim_->SetState(2);
     // Returns after the watcher's pass on the change, so that nothing the caller does next

@@ -3,10 +3,8 @@
 // host's script cells at their fixed addresses in this image, jump stubs at the routine
 // addresses, the library loaded with LoadLibrary and fed its key state through its own import
 // table, and frames that call every occupied slot through the raw class pointer.
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,10 +14,6 @@
 #include "host/SimHost.h"
 
 namespace testhost {
-
-// Polls `condition` every millisecond until it holds; false when `timeout` passed first.
-bool WaitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 class KorvathHost {
 public:
@@ -41,10 +35,8 @@ public:
     // FreeLibrary; true when the module has left the process.
     bool Unload();
     bool IsLoaded() const { return module_ != nullptr; }
-    std::filesystem::path LogPath() const;
 
-    // The log file's bytes, and its lines without their line ends.
-    std::string ReadLog() const;
+    // The log file's lines without their line ends.
     std::vector<std::string> LogLines() const;
     bool WaitForLogLine(const std::string& line);
 
@@ -52,8 +44,6 @@ public:
     NativeThread* PluginThreadIn(int slot);
     // The first slot that a plug-in thread holds, or -1.
     int PluginSlot();
-    // Waits until a plug-in thread sits in the table with the state the insertion gives it.
-    bool WaitForAttachment();
 
     // --- the game, as a player drives it ---
     void RunFrames(int count);
@@ -67,9 +57,12 @@ public:
     bool WaitForMenu(int maxFrames = 30);
     // Puts the cursor into the row's hit box, taps the left button and runs one frame.
     void ClickMenuRow(editor::MenuRow row);
-    bool MenuDrawn() const;
 
 private:
+    std::filesystem::path LogPath() const;
+    std::string ReadLog() const;  // the log file's bytes
+    bool MenuDrawn() const;
+
     std::unique_ptr<host::SimHost> sim_;
     void* module_ = nullptr;
     void* exceptionHandler_ = nullptr;

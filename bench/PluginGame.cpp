@@ -26,6 +26,8 @@ std::unique_ptr<PluginGame> PluginGame::Start(const host::HostOptions& options,
     }
     if (failure) {
         error = "cannot copy the plug-in from beside this program: " + failure.message();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);  // the folder may have been made before the copy failed
         return nullptr;
     }
     host->sim().echoDebugOutput = false;

@@ -17,14 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using GameTypes::scrThread;
 
-std::vector<host::Prop> PlacedProps(const host::World& world) {
-    std::vector<host::Prop> placed;
-    for (const auto& [handle, prop] : world.props) {
-        if (host::IsPlacedProp(prop)) placed.push_back(prop);
-    }
-    return placed;
-}
-
 bool SameBits(const float* a, const float* b, size_t count) {
     return std::memcmp(a, b, count * sizeof(float)) == 0;
 }
@@ -103,7 +95,7 @@ TEST_F(LifeTest, APlayThroughPlacesThreePropsSavesThemAndGivesTheSlotBack) {
     EXPECT_FALSE(sim().world.player.control);
     // A different model each time tells the saved records apart.
     Play("wait texture\nclick SPAWN\nclick OBJECT\nclick SPAWN\nclick OBJECT\nclick SPAWN");
-    ASSERT_EQ(PlacedProps(sim().world).size(), 3u);
+    ASSERT_EQ(sim().world.PlacedProps().size(), 3u);
     Play("click SAVE");
     EXPECT_FALSE(fs::exists(gameDir / "ObjectSave.bin")) << "saved before the next tick";
     Play("frame");
@@ -131,12 +123,12 @@ TEST_F(LifeTest, APlayThroughPlacesThreePropsSavesThemAndGivesTheSlotBack) {
     EXPECT_EQ(saved.size(), 3 * editor::save::kRecordBytes);
     std::vector<editor::PlacementRecord> records =
         editor::save::DecodeRecords(saved.data(), saved.size());
-    std::vector<host::Prop> props = PlacedProps(sim().world);
+    std::vector<const host::Prop*> props = sim().world.PlacedProps();
     ASSERT_EQ(records.size(), props.size());
     for (size_t i = 0; i < records.size(); ++i) {
         SCOPED_TRACE("record " + std::to_string(i));
         const editor::PlacementRecord& record = records[i];
-        const host::Prop& prop = props[i];
+        const host::Prop& prop = *props[i];
         EXPECT_EQ(record.placement.modelIndex, static_cast<int32_t>(i));
         EXPECT_EQ(prop.model, editor::kModelCatalogue[i]);
         EXPECT_EQ(record.placement.roomKey, prop.roomKey);

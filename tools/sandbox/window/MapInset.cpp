@@ -69,8 +69,8 @@ struct Placed {
 
 std::vector<Placed> PlacedProps(const host::World& world) {
     std::vector<Placed> placed;
-    for (const auto& [handle, prop] : world.props) {
-        if (host::IsPlacedProp(prop)) placed.push_back({handle, prop, Footprint(prop)});
+    for (const host::Prop* prop : world.PlacedProps()) {
+        placed.push_back({prop->handle, *prop, Footprint(*prop)});
     }
     return placed;
 }

@@ -686,7 +686,7 @@ private:
             int index = record.placement.modelIndex;
             // The state names the model by its hash: only a catalogued one has a state.
             std::optional<PropState> state;
-            if (index >= 0 && index < editor::kModelCount) state = StateOf(record);
+            if (editor::InCatalogue(index)) state = StateOf(record);
             bool stands =
                 state &&
                 std::any_of(save.props.begin(), save.props.end(), [&](const host::Prop& prop) {

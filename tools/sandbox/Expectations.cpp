@@ -94,7 +94,7 @@ private:
     }
     int ModelIndex() {
         int32_t index = Whole("the model");
-        if (error_.empty() && (index < 0 || index >= editor::kModelCount)) {
+        if (error_.empty() && !editor::InCatalogue(index)) {
             Fail("expect: the catalogue's models are 0 to " +
                  std::to_string(editor::kModelCount - 1) + ", not " + std::to_string(index));
         }

@@ -75,6 +75,22 @@ TEST_F(AttachTest, SkipsTakenSlots) {
     EXPECT_EQ(host.SlotThread(17), &thread);
 }
 
+// The search reaches the table's last slot: with 16 slots and the search starting at 15, that
+// one is the only candidate.
+class LastSlotTest : public AttachTest {
+protected:
+    LastSlotTest() : AttachTest(Table(16, 15)) {}
+};
+
+TEST_F(LastSlotTest, TheOnlyFreeSlotBeingTheLastOneIsTaken) {
+    GameTypes::scrThread* last = host.SlotThread(15);
+    AttachAt(1);
+    EXPECT_EQ(thread.slotIndex, 15);
+    EXPECT_EQ(thread.displacedThread, last);
+    EXPECT_EQ(host.SlotThread(15), &thread);
+    EXPECT_EQ(thread.state, GameTypes::kStateRunning);
+}
+
 // Tables that end at or before the first slot the search may use, or have no free slot there.
 struct NoRoomCase {
     const char* name;

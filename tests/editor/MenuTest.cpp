@@ -1,4 +1,5 @@
 // The menu column, the prop counter and the cursor, and what a click on each row does.
+#include "editor/Menu.h"
 #include "tests/editor/EditorFixture.h"
 
 namespace editor_test {
@@ -220,6 +221,73 @@ INSTANTIATE_TEST_SUITE_P(Points, MenuHitBoxTest,
                                          HitCase{0.9755f, 0.0f, false},
                                          HitCase{0.95f, 0.0135f, false},
                                          HitCase{0.95f, -0.0135f, false}));
+
+// Each bound of the hit box itself, where the cursor point lies exactly on it, and the float
+// just inside it. The probes above stay 0.0005 away; these pin every comparison as strict.
+enum class Bound { Left, Right, Top, Bottom };
+using editor::hud::kCursorShiftX;
+using editor::hud::kCursorShiftY;
+using editor::hud::kHitHalfHeight;
+using editor::hud::kHitLeft;
+using editor::hud::kHitRight;
+
+struct ExactBoundCase {
+    const char* name;
+    Bound bound;
+    bool justInside;  // one float towards the middle, else on the bound
+};
+
+class MenuHitBoundTest : public MenuTest, public testing::WithParamInterface<ExactBoundCase> {
+protected:
+    // The mouse coordinate whose cursor point, `mouse + shift` added in single precision as the
+    // editor adds it, is exactly `point`.
+    static float MouseFor(float point, float shift) {
+        float mouse = point - shift;
+        for (int step = 0; step < 16 && mouse + shift != point; ++step) {
+            mouse = std::nextafter(mouse, mouse + shift < point ? 1.0f : -1.0f);
+        }
+        return mouse;
+    }
+};
+
+TEST_P(MenuHitBoundTest, TheBoundMissesAndTheFloatInsideHits) {
+    const ExactBoundCase& probe = GetParam();
+    const float centreY = RowCentreY(kX);
+    float x = 0.95f, y = centreY;
+    float inwardX = 0.0f, inwardY = 0.0f;  // towards the middle of the box
+    switch (probe.bound) {
+        case Bound::Left: x = kHitLeft, inwardX = 1.0f; break;
+        case Bound::Right: x = kHitRight, inwardX = -1.0f; break;
+        case Bound::Top: y = centreY - kHitHalfHeight, inwardY = 1.0f; break;
+        case Bound::Bottom: y = centreY + kHitHalfHeight, inwardY = -1.0f; break;
+    }
+    if (probe.justInside) {
+        if (inwardX != 0.0f) x = std::nextafter(x, x + inwardX);
+        if (inwardY != 0.0f) y = std::nextafter(y, y + inwardY);
+    }
+    const float mouseX = MouseFor(x, kCursorShiftX), mouseY = MouseFor(y, kCursorShiftY);
+    ASSERT_EQ(mouseX + kCursorShiftX, x) << "no mouse position puts the cursor there";
+    ASSERT_EQ(mouseY + kCursorShiftY, y) << "no mouse position puts the cursor there";
+
+    SwitchOnWithMenu();
+    host.input.cursorX = mouseX;
+    host.input.cursorY = mouseY;
+    host.input.TapKey(kVkLeftButton);
+    Tick();
+    EXPECT_TRUE(editor.clicked);
+    EXPECT_EQ(editor.lockX, probe.justInside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, MenuHitBoundTest,
+                         testing::Values(ExactBoundCase{"OnTheLeft", Bound::Left, false},
+                                         ExactBoundCase{"InsideTheLeft", Bound::Left, true},
+                                         ExactBoundCase{"OnTheRight", Bound::Right, false},
+                                         ExactBoundCase{"InsideTheRight", Bound::Right, true},
+                                         ExactBoundCase{"OnTheTop", Bound::Top, false},
+                                         ExactBoundCase{"InsideTheTop", Bound::Top, true},
+                                         ExactBoundCase{"OnTheBottom", Bound::Bottom, false},
+                                         ExactBoundCase{"InsideTheBottom", Bound::Bottom, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MenuTest, AHeldRightButtonHidesTheMenuAndTheCursor) {
     SwitchOnWithMenu();

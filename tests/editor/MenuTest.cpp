@@ -227,9 +227,11 @@ INSTANTIATE_TEST_SUITE_P(Points, MenuHitBoxTest,
 enum class Bound { Left, Right, Top, Bottom };
 using editor::hud::kCursorShiftX;
 using editor::hud::kCursorShiftY;
-using editor::hud::kHitHalfHeight;
-using editor::hud::kHitLeft;
-using editor::hud::kHitRight;
+// The bounds written out rather than taken from the menu's constants, so that a changed
+// constant shows too; the right one is the float just below 0.975.
+constexpr float kHitLeft = 0.925f;
+constexpr float kHitRight = 0.97499996f;
+constexpr float kHitHalfHeight = 0.0125f;
 
 struct ExactBoundCase {
     const char* name;

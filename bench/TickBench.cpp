@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/Scene.h"
+#include "bridge/HostAddresses.h"
 #include "bridge/IGame.h"
 #include "platform/Platform.h"
 #include "tests/support/TempDir.h"
@@ -56,6 +57,29 @@ void Floor(benchmark::State& state, TickKind kind) {
     Report(state, scene.trace());
 }
 
+// The same lookups and polls with nothing of the bridge: the host's hash and lookup routines,
+// their addresses found once, called directly. What a plug-in could not go below even with a
+// bridge that cost nothing.
+void FloorDirect(benchmark::State& state, TickKind kind) {
+    Scene scene(kind, Answers::World);
+    if (!Ready(state, scene)) return;
+    auto hash = reinterpret_cast<StringHashRoutine>(
+        platform::HostMemory(host101::kStringHashRoutine.address + g_hostBaseDelta));
+    auto lookup = reinterpret_cast<NativeLookupRoutine>(
+        platform::HostMemory(host101::kNativeLookupRoutine.address + g_hostBaseDelta));
+    std::vector<const char*> natives;
+    for (const std::string& name : scene.trace().natives) natives.push_back(name.c_str());
+    const std::vector<int>& keys = scene.trace().keys;
+    for (auto _ : state) {
+        for (const char* name : natives) {
+            NativeHandler handler = lookup(hash(name));
+            benchmark::DoNotOptimize(handler);
+        }
+        for (int key : keys) benchmark::DoNotOptimize(platform::KeyState(key));
+    }
+    Report(state, scene.trace());
+}
+
 // One host frame: the plug-in's tick, through its thread's raw class pointer.
 void Tick(benchmark::State& state, TickKind kind, Answers answers, bool recording) {
     Scene scene(kind, answers);
@@ -91,6 +115,7 @@ void RegisterCases() {
                                                       {"LoadTick", TickKind::Load}};
     for (const auto& [tick, kind] : ticks) {
         Register(tick + "_Floor", Floor, kind);
+        Register(tick + "_FloorDirect", FloorDirect, kind);
         Register(tick + "_PluginAlone", Tick, kind, Answers::StandIns, false);
         Register(tick + "_SimHost", Tick, kind, Answers::World, false);
         Register(tick + "_SimHostRecording", Tick, kind, Answers::World, true);

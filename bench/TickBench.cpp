@@ -123,11 +123,12 @@ void RegisterCases() {
     Register("HostFrameAlone", HostFrameAlone);
 }
 
-// The console's report, then each tick case's time as a multiple of its floor ("X_Floor" for a
-// case "X_..."), by the wall clock and by this process's CPU time: medians when the cases ran
-// repeatedly. The CPU time leaves out the time the process waited for the processor, which the
-// wall clock counts on a busy machine, but also what it had another process do (under Wine, the
-// file operations of a LOAD). A case that could not set up its scene fails the run.
+// The console's report, then each tick case's time as a multiple of its floors ("X_Floor" and
+// "X_FloorDirect" for a case "X_..."), by the wall clock and by this process's CPU time: medians
+// when the cases ran repeatedly. The CPU time leaves out the time the process waited for the
+// processor, which the wall clock counts on a busy machine, but also what it had another process do
+// (under Wine, the file operations of a LOAD). A case that could not set up its scene fails the
+// run.
 class RatioReporter final : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(OO_None) {}
@@ -153,17 +154,18 @@ public:
             size_t cut = name.find('_');
             if (cut == std::string::npos) continue;
             std::string floor = name.substr(0, cut) + "_Floor";
+            std::string direct = floor + "Direct";
             if (name == floor || !times_.count(floor)) continue;
             if (!heading) {
-                std::printf("\nTime per tick as a multiple of its floor (%s):\n",
+                std::printf("\nTime per tick as a multiple of its floors (%s):\n",
                             repetitions_ > 1 ? "medians" : "single runs");
-                std::printf("  %-28s %7s  %7s\n", "", "wall", "CPU");
+                std::printf("  %-28s %16s  %16s\n", "", "X_Floor", "X_FloorDirect");
+                std::printf("  %-28s %7s  %7s  %7s  %7s\n", "", "wall", "CPU", "wall", "CPU");
                 heading = true;
             }
-            const Times& tick = times_[name];
-            const Times& base = times_[floor];
-            std::printf("  %-28s %5.2f x  %5.2f x  of %s\n", name.c_str(), tick.wall / base.wall,
-                        tick.cpu / base.cpu, floor.c_str());
+            std::printf("  %-28s %s", name.c_str(), Ratios(name, floor).c_str());
+            if (name != direct) std::printf("  %s", Ratios(name, direct).c_str());
+            std::printf("\n");
         }
         std::fflush(stdout);
     }
@@ -171,6 +173,17 @@ public:
     bool failed() const { return failed_; }
 
 private:
+    // The case's wall and CPU time as multiples of the other case's, blank when it did not run.
+    std::string Ratios(const std::string& name, const std::string& base) {
+        char text[32] = "";
+        if (times_.count(base)) {
+            std::snprintf(text, sizeof text, "%5.2f x  %5.2f x",
+                          times_[name].wall / times_[base].wall,
+                          times_[name].cpu / times_[base].cpu);
+        }
+        return text;
+    }
+
     std::map<int64_t, std::string> names_;
     struct Times {
         double wall, cpu;

@@ -16,6 +16,8 @@
 #include "bench/Scene.h"
 #include "bridge/HostAddresses.h"
 #include "bridge/IGame.h"
+#include "editor/SaveFormat.h"
+#include "platform/Files.h"
 #include "platform/Platform.h"
 #include "tests/support/TempDir.h"
 
@@ -96,6 +98,27 @@ void Tick(benchmark::State& state, TickKind kind, Answers answers, bool recordin
     Report(state, scene.trace());
 }
 
+// The file calls of a LOAD tick alone, as the editor makes them through the platform's file
+// seam: the size query, the opening, one read of every record, the closing. Under Wine each
+// is a round trip to Wine's server, which the process's CPU time leaves out.
+void LoadFileCalls(benchmark::State& state) {
+    Scene scene(TickKind::Load, Answers::World);  // writes the save file the tick loads
+    if (!Ready(state, scene)) return;
+    platform::FileSystem& files = platform::Files();
+    std::vector<uint8_t> records(Scene::kLoadRecords * editor::save::kRecordBytes);
+    for (auto _ : state) {
+        uint64_t size = 0;
+        platform::FileSystem::Handle file = files.RegularFileSize(editor::save::kFileName, size)
+                                                ? files.OpenForReading(editor::save::kFileName)
+                                                : nullptr;
+        if (!file || files.Read(file, records.data(), records.size()) != size) {
+            state.SkipWithError("the save file cannot be read");
+            break;
+        }
+        files.Close(file);
+    }
+}
+
 // A host frame without the plug-in: what the tick cases hold besides the plug-in's tick.
 void HostFrameAlone(benchmark::State& state) {
     host::SimHost host(Scene::HostOptions());
@@ -120,6 +143,7 @@ void RegisterCases() {
         Register(tick + "_SimHost", Tick, kind, Answers::World, false);
         Register(tick + "_SimHostRecording", Tick, kind, Answers::World, true);
     }
+    Register("LoadTick_FileCalls", LoadFileCalls);
     Register("HostFrameAlone", HostFrameAlone);
 }
 

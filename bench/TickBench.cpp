@@ -3,7 +3,9 @@
 // are what the plug-in cannot save. Each tick comes three ways: with stand-ins that only write
 // out-values (the plug-in alone: the editor and the bridge), and with the simulated world,
 // recording every call or not. Two ticks: an active one with the menu drawn, and one that
-// LOADs 100 records. After the report, each case's time as a multiple of its floor.
+// LOADs 100 records (with the frame before it that clicks LOAD). Beside the floor through the
+// bridge's interface, a floor that calls the host's routines directly. After the report, each
+// case's time as a multiple of both floors.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -87,14 +89,7 @@ void Tick(benchmark::State& state, TickKind kind, Answers answers, bool recordin
     Scene scene(kind, answers);
     if (!Ready(state, scene)) return;
     scene.Record(recording);
-    for (auto _ : state) {
-        if (kind == TickKind::Load) {
-            state.PauseTiming();
-            scene.Prepare();
-            state.ResumeTiming();
-        }
-        scene.Tick();
-    }
+    for (auto _ : state) scene.Tick();
     Report(state, scene.trace());
 }
 

@@ -42,46 +42,42 @@ void Report(benchmark::State& state, const TickTrace& trace) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// The tick's natives hashed and looked up as the bridge does it, none called, and its keys
-// polled as the editor polls them.
-void Floor(benchmark::State& state, TickKind kind) {
+// The tick's natives hashed and looked up, none called, and its keys polled as the editor polls
+// them. `lookUpFor` gives the lookup once the scene's host is there.
+template <typename LookUpFor>
+void FloorOf(benchmark::State& state, TickKind kind, LookUpFor lookUpFor) {
     Scene scene(kind, Answers::World);
     if (!Ready(state, scene)) return;
+    auto lookUp = lookUpFor();
     std::vector<const char*> natives;
     for (const std::string& name : scene.trace().natives) natives.push_back(name.c_str());
     const std::vector<int>& keys = scene.trace().keys;
     for (auto _ : state) {
-        for (const char* name : natives) {
-            NativeHandler handler =
-                g_game->Script_GetNativeHandler(g_game->Script_HashString(name));
-            benchmark::DoNotOptimize(handler);
-        }
+        for (const char* name : natives) benchmark::DoNotOptimize(lookUp(name));
         for (int key : keys) benchmark::DoNotOptimize(platform::KeyState(key));
     }
     Report(state, scene.trace());
 }
 
-// The same lookups and polls with nothing of the bridge: the host's hash and lookup routines,
-// their addresses found once, called directly. What a plug-in could not go below even with a
-// bridge that cost nothing.
+// Through the game interface, as the bridge does it.
+void Floor(benchmark::State& state, TickKind kind) {
+    FloorOf(state, kind, [] {
+        return [](const char* name) {
+            return g_game->Script_GetNativeHandler(g_game->Script_HashString(name));
+        };
+    });
+}
+
+// With nothing of the bridge: the host's hash and lookup routines, their addresses found once,
+// called directly. What a plug-in could not go below even with a bridge that cost nothing.
 void FloorDirect(benchmark::State& state, TickKind kind) {
-    Scene scene(kind, Answers::World);
-    if (!Ready(state, scene)) return;
-    auto hash = reinterpret_cast<StringHashRoutine>(
-        platform::HostMemory(host101::kStringHashRoutine.address + g_hostBaseDelta));
-    auto lookup = reinterpret_cast<NativeLookupRoutine>(
-        platform::HostMemory(host101::kNativeLookupRoutine.address + g_hostBaseDelta));
-    std::vector<const char*> natives;
-    for (const std::string& name : scene.trace().natives) natives.push_back(name.c_str());
-    const std::vector<int>& keys = scene.trace().keys;
-    for (auto _ : state) {
-        for (const char* name : natives) {
-            NativeHandler handler = lookup(hash(name));
-            benchmark::DoNotOptimize(handler);
-        }
-        for (int key : keys) benchmark::DoNotOptimize(platform::KeyState(key));
-    }
-    Report(state, scene.trace());
+    FloorOf(state, kind, [] {
+        auto hash = reinterpret_cast<StringHashRoutine>(
+            platform::HostMemory(host101::kStringHashRoutine.address + g_hostBaseDelta));
+        auto lookup = reinterpret_cast<NativeLookupRoutine>(
+            platform::HostMemory(host101::kNativeLookupRoutine.address + g_hostBaseDelta));
+        return [hash, lookup](const char* name) { return lookup(hash(name)); };
+    });
 }
 
 // One host frame: the plug-in's tick, through its thread's raw class pointer.
@@ -94,8 +90,8 @@ void Tick(benchmark::State& state, TickKind kind, Answers answers, bool recordin
 }
 
 // The file calls of a LOAD tick alone, as the editor makes them through the platform's file
-// seam: the size query, the opening, one read of every record, the closing. Under Wine each
-// is a round trip to Wine's server, which the process's CPU time leaves out.
+// seam: the size query, the opening, one read of every record, the closing. Under Wine all but
+// the read are round trips to Wine's server, whose time the process's CPU time leaves out.
 void LoadFileCalls(benchmark::State& state) {
     Scene scene(TickKind::Load, Answers::World);  // writes the save file the tick loads
     if (!Ready(state, scene)) return;

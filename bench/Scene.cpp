@@ -102,7 +102,6 @@ bool Scene::SwitchOnWithMenu() {
 }
 
 TickTrace Scene::RecordTick() {
-    Prepare();
     host::NativeRegistry& natives = sim().natives;
     host::Input& input = sim().input;
     bool recording = natives.recording;
@@ -110,7 +109,7 @@ TickTrace Scene::RecordTick() {
     natives.calls.clear();
     input.recordPolls = true;
     input.polls.clear();
-    sim().RunFrame();
+    Play();
 
     TickTrace trace;
     for (const host::NativeCallRecord& call : natives.calls) trace.natives.push_back(call.name);
@@ -123,7 +122,8 @@ TickTrace Scene::RecordTick() {
 }
 
 std::string Scene::Check(const TickTrace& trace) const {
-    if (Calls(trace, "DRAW_SPRITE") != 1) return "the measured tick drew no cursor";
+    size_t frames = kind_ == TickKind::Load ? 2 : 1;
+    if (Calls(trace, "DRAW_SPRITE") != frames) return "a measured frame drew no cursor";
     size_t made = Calls(trace, "CREATE_OBJECT");
     if (kind_ == TickKind::Load && made != kLoadRecords) {
         return "the LOAD tick made " + std::to_string(made) + " props, not " +
@@ -134,21 +134,22 @@ std::string Scene::Check(const TickTrace& trace) const {
 
 void Scene::Record(bool recording) { sim().natives.recording = recording; }
 
-void Scene::Prepare() {
-    if (kind_ != TickKind::Load) return;
-    host::World& world = sim().world;
-    world.props.erase(world.props.upper_bound(lastSetUpProp_), world.props.end());
-    world.sounds.clear();  // the click's
-    editor::hud::ScreenPoint load = editor::hud::AimAtRow(editor::kRowLoad);
-    sim().input.cursorX = load.x;
-    sim().input.cursorY = load.y;
-    sim().input.TapKey(editor::keys::kLeftButton);
+void Scene::Play() {
+    if (kind_ == TickKind::Load) {
+        host::World& world = sim().world;
+        world.props.erase(world.props.upper_bound(lastSetUpProp_), world.props.end());
+        world.sounds.clear();  // the last click's
+        editor::hud::ScreenPoint load = editor::hud::AimAtRow(editor::kRowLoad);
+        sim().input.cursorX = load.x;
+        sim().input.cursorY = load.y;
+        sim().input.TapKey(editor::keys::kLeftButton);
+        sim().RunFrame();
+    }
     sim().RunFrame();
-    sim().natives.calls.clear();
 }
 
 void Scene::Tick() {
-    sim().RunFrame();
+    Play();
     if (sim().natives.recording) sim().natives.calls.clear();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // The game the benchmark plays, the same in both builds: a host that runs no threads of its own,
 // so that a host frame is the plug-in's tick; the editor switched on with its menu and cursor
-// drawn; and the tick to measure, an active one or one that LOADs a save file of 100 records.
-// The set-up records the measured tick as the real world serves it (the floor repeats its
-// lookups and key polls) and proves that a host of stand-ins leads the editor through the very
-// same tick, call for call and poll for poll.
+// drawn; and the frames to measure: an active tick, or the frame that clicks LOAD and the tick
+// that LOADs a save file of 100 records. The set-up records the measured frames as the real
+// world serves them (the floor repeats their lookups and key polls) and proves that a host of
+// stand-ins leads the editor through the very same frames, call for call and poll for poll.
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,20 +34,21 @@ public:
 
     // Empty when the scene stands ready; otherwise why it does not.
     const std::string& error() const { return error_; }
-    // The measured tick, as the real world serves it.
+    // The measured frames, as the real world serves them.
     const TickTrace& trace() const { return trace_; }
 
     // Whether the host records every call it serves (it checks them either way).
     void Record(bool recording);
-    // What comes before each measured tick, unmeasured: for a LOAD tick the LOAD click in the
-    // frame before it, with the props of the last load taken out of the world first.
-    void Prepare();
-    // The measured tick: one host frame; while recording, the frame's record is let go too.
+    // The measured frames: the active tick; or the frame that clicks LOAD and the tick that
+    // loads, with the props of the last load taken out of the world first. (Nothing is left out
+    // of the timing: under Wine, pausing a benchmark's timer costs a round trip to Wine's server.)
+    // While recording, the frames' records are let go too.
     void Tick();
 
 private:
     host::SimHost& sim() { return game_->sim(); }
     bool SwitchOnWithMenu();
+    void Play();  // the measured frames
     TickTrace RecordTick();
     std::string Check(const TickTrace& trace) const;
 

@@ -3,7 +3,9 @@
 // are what the plug-in cannot save. Each tick comes three ways: with stand-ins that only write
 // out-values (the plug-in alone: the editor and the bridge), and with the simulated world,
 // recording every call or not. Two ticks: an active one with the menu drawn, and one that
-// LOADs 100 records. After the report, each case's time as a multiple of its floor.
+// LOADs 100 records (with the frame before it that clicks LOAD). Beside the floor through the
+// bridge's interface, a floor that calls the host's routines directly. After the report, each
+// case's time as a multiple of both floors.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,7 +16,10 @@
 #include <vector>
 
 #include "bench/Scene.h"
+#include "bridge/HostAddresses.h"
 #include "bridge/IGame.h"
+#include "editor/SaveFormat.h"
+#include "platform/Files.h"
 #include "platform/Platform.h"
 #include "tests/support/TempDir.h"
 
@@ -37,23 +42,42 @@ void Report(benchmark::State& state, const TickTrace& trace) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// The tick's natives hashed and looked up as the bridge does it, none called, and its keys
-// polled as the editor polls them.
-void Floor(benchmark::State& state, TickKind kind) {
+// The tick's natives hashed and looked up, none called, and its keys polled as the editor polls
+// them. `lookUpFor` gives the lookup once the scene's host is there.
+template <typename LookUpFor>
+void FloorOf(benchmark::State& state, TickKind kind, LookUpFor lookUpFor) {
     Scene scene(kind, Answers::World);
     if (!Ready(state, scene)) return;
+    auto lookUp = lookUpFor();
     std::vector<const char*> natives;
     for (const std::string& name : scene.trace().natives) natives.push_back(name.c_str());
     const std::vector<int>& keys = scene.trace().keys;
     for (auto _ : state) {
-        for (const char* name : natives) {
-            NativeHandler handler =
-                g_game->Script_GetNativeHandler(g_game->Script_HashString(name));
-            benchmark::DoNotOptimize(handler);
-        }
+        for (const char* name : natives) benchmark::DoNotOptimize(lookUp(name));
         for (int key : keys) benchmark::DoNotOptimize(platform::KeyState(key));
     }
     Report(state, scene.trace());
+}
+
+// Through the game interface, as the bridge does it.
+void Floor(benchmark::State& state, TickKind kind) {
+    FloorOf(state, kind, [] {
+        return [](const char* name) {
+            return g_game->Script_GetNativeHandler(g_game->Script_HashString(name));
+        };
+    });
+}
+
+// With nothing of the bridge: the host's hash and lookup routines, their addresses found once,
+// called directly. What a plug-in could not go below even with a bridge that cost nothing.
+void FloorDirect(benchmark::State& state, TickKind kind) {
+    FloorOf(state, kind, [] {
+        auto hash = reinterpret_cast<StringHashRoutine>(
+            platform::HostMemory(host101::kStringHashRoutine.address + g_hostBaseDelta));
+        auto lookup = reinterpret_cast<NativeLookupRoutine>(
+            platform::HostMemory(host101::kNativeLookupRoutine.address + g_hostBaseDelta));
+        return [hash, lookup](const char* name) { return lookup(hash(name)); };
+    });
 }
 
 // One host frame: the plug-in's tick, through its thread's raw class pointer.
@@ -61,15 +85,29 @@ void Tick(benchmark::State& state, TickKind kind, Answers answers, bool recordin
     Scene scene(kind, answers);
     if (!Ready(state, scene)) return;
     scene.Record(recording);
-    for (auto _ : state) {
-        if (kind == TickKind::Load) {
-            state.PauseTiming();
-            scene.Prepare();
-            state.ResumeTiming();
-        }
-        scene.Tick();
-    }
+    for (auto _ : state) scene.Tick();
     Report(state, scene.trace());
+}
+
+// The file calls of a LOAD tick alone, as the editor makes them through the platform's file
+// seam: the size query, the opening, one read of every record, the closing. Under Wine all but
+// the read are round trips to Wine's server, whose time the process's CPU time leaves out.
+void LoadFileCalls(benchmark::State& state) {
+    Scene scene(TickKind::Load, Answers::World);  // writes the save file the tick loads
+    if (!Ready(state, scene)) return;
+    platform::FileSystem& files = platform::Files();
+    std::vector<uint8_t> records(Scene::kLoadRecords * editor::save::kRecordBytes);
+    for (auto _ : state) {
+        uint64_t size = 0;
+        platform::FileSystem::Handle file = files.RegularFileSize(editor::save::kFileName, size)
+                                                ? files.OpenForReading(editor::save::kFileName)
+                                                : nullptr;
+        if (!file || files.Read(file, records.data(), records.size()) != size) {
+            state.SkipWithError("the save file cannot be read");
+            break;
+        }
+        files.Close(file);
+    }
 }
 
 // A host frame without the plug-in: what the tick cases hold besides the plug-in's tick.
@@ -91,18 +129,21 @@ void RegisterCases() {
                                                       {"LoadTick", TickKind::Load}};
     for (const auto& [tick, kind] : ticks) {
         Register(tick + "_Floor", Floor, kind);
+        Register(tick + "_FloorDirect", FloorDirect, kind);
         Register(tick + "_PluginAlone", Tick, kind, Answers::StandIns, false);
         Register(tick + "_SimHost", Tick, kind, Answers::World, false);
         Register(tick + "_SimHostRecording", Tick, kind, Answers::World, true);
     }
+    Register("LoadTick_FileCalls", LoadFileCalls);
     Register("HostFrameAlone", HostFrameAlone);
 }
 
-// The console's report, then each tick case's time as a multiple of its floor ("X_Floor" for a
-// case "X_..."), by the wall clock and by this process's CPU time: medians when the cases ran
-// repeatedly. The CPU time leaves out the time the process waited for the processor, which the
-// wall clock counts on a busy machine, but also what it had another process do (under Wine, the
-// file operations of a LOAD). A case that could not set up its scene fails the run.
+// The console's report, then each tick case's time as a multiple of its floors ("X_Floor" and
+// "X_FloorDirect" for a case "X_..."), by the wall clock and by this process's CPU time: medians
+// when the cases ran repeatedly. The CPU time leaves out the time the process waited for the
+// processor, which the wall clock counts on a busy machine, but also what it had another process do
+// (under Wine, the file operations of a LOAD). A case that could not set up its scene fails the
+// run.
 class RatioReporter final : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(OO_None) {}
@@ -128,17 +169,18 @@ public:
             size_t cut = name.find('_');
             if (cut == std::string::npos) continue;
             std::string floor = name.substr(0, cut) + "_Floor";
+            std::string direct = floor + "Direct";
             if (name == floor || !times_.count(floor)) continue;
             if (!heading) {
-                std::printf("\nTime per tick as a multiple of its floor (%s):\n",
+                std::printf("\nTime per tick as a multiple of its floors (%s):\n",
                             repetitions_ > 1 ? "medians" : "single runs");
-                std::printf("  %-28s %7s  %7s\n", "", "wall", "CPU");
+                std::printf("  %-28s %16s  %16s\n", "", "X_Floor", "X_FloorDirect");
+                std::printf("  %-28s %7s  %7s  %7s  %7s\n", "", "wall", "CPU", "wall", "CPU");
                 heading = true;
             }
-            const Times& tick = times_[name];
-            const Times& base = times_[floor];
-            std::printf("  %-28s %5.2f x  %5.2f x  of %s\n", name.c_str(), tick.wall / base.wall,
-                        tick.cpu / base.cpu, floor.c_str());
+            std::printf("  %-28s %s", name.c_str(), Ratios(name, floor).c_str());
+            if (name != direct) std::printf("  %s", Ratios(name, direct).c_str());
+            std::printf("\n");
         }
         std::fflush(stdout);
     }
@@ -146,6 +188,17 @@ public:
     bool failed() const { return failed_; }
 
 private:
+    // The case's wall and CPU time as multiples of the other case's, blank when it did not run.
+    std::string Ratios(const std::string& name, const std::string& base) {
+        char text[32] = "";
+        if (times_.count(base)) {
+            std::snprintf(text, sizeof text, "%5.2f x  %5.2f x",
+                          times_[name].wall / times_[base].wall,
+                          times_[name].cpu / times_[base].cpu);
+        }
+        return text;
+    }
+
     std::map<int64_t, std::string> names_;
     struct Times {
         double wall, cpu;

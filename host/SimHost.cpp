@@ -10,8 +10,45 @@
 namespace host {
 
 namespace {
+
 std::atomic<SimHost*> g_current{nullptr};
+
+// The fixed addresses by a perfect hash: their remainders by kMapModulus all differ (the smallest
+// modulus for which they do), so an address can only be the one whose remainder it has.
+constexpr bool RemaindersDiffer(uint32_t modulus) {
+    for (size_t i = 0; i < host101::kAll.size(); ++i) {
+        for (size_t j = 0; j < i; ++j) {
+            if (host101::kAll[i].address % modulus == host101::kAll[j].address % modulus) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
+constexpr uint32_t kMapModulus = [] {
+    uint32_t modulus = host101::kAll.size();
+    while (!RemaindersDiffer(modulus)) ++modulus;
+    return modulus;
+}();
+static_assert(kMapModulus <= 64, "a map of this size stays small");
+// Index into host101::kAll by remainder; kAll.size() where no fixed address has it.
+constexpr auto kMapByRemainder = [] {
+    std::array<uint8_t, kMapModulus> map{};
+    map.fill(host101::kAll.size());
+    for (size_t i = 0; i < host101::kAll.size(); ++i) {
+        map[host101::kAll[i].address % kMapModulus] = static_cast<uint8_t>(i);
+    }
+    return map;
+}();
+
+size_t MapIndexOf(uint32_t address) {
+    size_t index = kMapByRemainder[address % kMapModulus];
+    return index < host101::kAll.size() && host101::kAll[index].address == address
+               ? index
+               : host101::kAll.size();
+}
+
+}  // namespace
 
 NativeHandler HOST_CDECL NativeLookupRoutine(uint32_t nativeHash);
 uint32_t HOST_CDECL StringHashRoutine(const char* text);
@@ -126,7 +163,7 @@ void SimHost::RunFrame() {
 }
 
 uint64_t SimHost::Accesses(const host101::FixedAddress& fixed) const {
-    return accesses_[host101::IndexOf(fixed.address)].load();
+    return accesses_[host101::IndexOf(fixed.address)].Value();
 }
 
 void SimHost::PluginSleep(uint32_t milliseconds) {
@@ -163,20 +200,20 @@ std::vector<std::string> SimHost::DebuggerLines(size_t first) const {
 }
 
 void* SimHost::Memory(uint32_t liveAddress) {
-    size_t index = host101::IndexOf(liveAddress - options_.moduleBase + host101::kPreferredBase);
+    size_t index = MapIndexOf(liveAddress - options_.moduleBase + host101::kPreferredBase);
     if (index == host101::kAll.size()) return nullptr;
-    ++accesses_[index];
+    accesses_[index].Count();
     return cells_[index];
 }
 
 NativeHandler HOST_CDECL NativeLookupRoutine(uint32_t nativeHash) {
     SimHost* host = SimHost::Current();
-    ++host->lookupCalls;
+    host->lookupCalls.Count();
     return host->natives.Lookup(nativeHash);
 }
 
 uint32_t HOST_CDECL StringHashRoutine(const char* text) {
-    ++SimHost::Current()->hashCalls;
+    SimHost::Current()->hashCalls.Count();
     return HashString(text);
 }
 

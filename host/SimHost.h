@@ -14,6 +14,7 @@
 
 #include "bridge/GameTypes.h"
 #include "bridge/HostAddresses.h"
+#include "host/CallCounter.h"
 #include "host/HostThread.h"
 #include "host/Input.h"
 #include "host/NativeRegistry.h"
@@ -104,8 +105,8 @@ public:
     // Calls the plug-in made of the host's routines.
     std::vector<GameTypes::scrThread*> released;
     int updateCalls = 0;
-    std::atomic<uint64_t> hashCalls{0};
-    std::atomic<uint64_t> lookupCalls{0};
+    CallCounter hashCalls;
+    CallCounter lookupCalls;
 
     // One frame: input settles, the world advances, every occupied slot is updated and run.
     void RunFrame();
@@ -113,6 +114,8 @@ public:
 
     // --- host memory at build 1.0.1's addresses, relative to the module base ---
     uint32_t moduleBase() const { return options_.moduleBase; }
+    // What a live address leads to (a cell, a routine), or null: the native build's port asks it
+    // on every access of the plug-in, so it takes one division and one table look, no scan.
     void* Memory(uint32_t liveAddress);
 
     NativeRegistry natives;
@@ -137,7 +140,7 @@ private:
     // Objects of earlier tables: a plug-in thread may still name one as displaced.
     std::vector<std::unique_ptr<HostThread>> retiredThreads_;
     std::vector<GameTypes::scrThread*> slots_;
-    std::array<std::atomic<uint64_t>, host101::kAll.size()> accesses_{};
+    std::array<CallCounter, host101::kAll.size()> accesses_{};
     std::atomic<uint64_t> pluginSleeps_{0};
     mutable std::mutex debugMutex_;
     std::vector<std::string> debuggerLines_;

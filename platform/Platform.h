@@ -28,8 +28,16 @@ uint64_t MonotonicMilliseconds();
 
 // Load address of the host executable's module.
 uint32_t HostModuleBase();
-// Translates a live host address (fixed address plus the host base delta) into a pointer.
+// Translates a live host address (fixed address plus the host base delta) into a pointer. The
+// Win32 build runs inside the host, where the address is the pointer: that translation sits on
+// the path of every native call, so it is inline.
+#if defined(_WIN32)
+inline void* HostMemory(uint32_t liveAddress) {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(liveAddress));
+}
+#else
 void* HostMemory(uint32_t liveAddress);
+#endif
 
 // Full path of the file of this library (not the host executable). False when unknown or when
 // it does not fit `size` bytes with its terminating zero.

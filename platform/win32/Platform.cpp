@@ -56,10 +56,6 @@ uint32_t HostModuleBase() {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(GetModuleHandleW(nullptr)));
 }
 
-void* HostMemory(uint32_t liveAddress) {
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(liveAddress));
-}
-
 bool OwnModulePath(char* buffer, size_t size) {
     static const int anchor = 0;  // any global of this library names its module
     HMODULE self = nullptr;

@@ -10,6 +10,7 @@
 #include "tests/sandbox/WindowTestSupport.h"
 #include "tools/sandbox/window/Looks.h"
 #include "tools/sandbox/window/Renderer.h"
+#include "tools/sandbox/window/Status.h"
 
 namespace {
 
@@ -112,6 +113,31 @@ TEST(WindowScene, ThePropBeingEditedIsMarkedAndTheMarkGoesBackAfterADelete) {
                  PlaySteps(player, "click DELETE\nframe\n");
                  picture = Draw(host, kWidth, kHeight);
                  EXPECT_GT(Find(picture, first, MarkWhite).count, 40);
+             });
+}
+
+TEST(WindowScene, WithTheEditorOffNothingIsMarkedAndTheStatusEditsNothing) {
+    PluginPlay play;
+    play.Run(std::string(kEditorOn) + kAwayFromThePlayer + "click SPAWN\nframe\n",
+             [](host::SimHost& host, sandbox::Player& player) {
+                 sandbox::window::EditedPropTracker edited;
+                 edited.Update(host.natives.calls, host.world);
+                 int32_t spawned = edited.Handle();
+                 ASSERT_NE(spawned, 0);
+
+                 PlaySteps(player, "tap F12\nframe\n");  // off: the game's camera shows
+                 edited.Update(host.natives.calls, host.world);
+                 EXPECT_EQ(edited.Handle(), 0);
+                 EXPECT_EQ(sandbox::window::PlayStatus(host.world, host.frame(), edited.Handle())
+                               .find("editing"),
+                           std::string::npos);
+                 Picture off = Draw(host, kWidth, kHeight);
+                 EXPECT_GT(Find(off, kView, ModelZeroRed).count, 30) << "the prop still stands";
+                 EXPECT_EQ(Find(off, {0, 0, kWidth, kHeight}, MarkWhite).count, 0);
+
+                 PlaySteps(player, "tap F12\nframe\n");  // on again: the same prop is edited
+                 edited.Update(host.natives.calls, host.world);
+                 EXPECT_EQ(edited.Handle(), spawned);
              });
 }
 

@@ -24,8 +24,9 @@ inline int ModelIndexOf(uint32_t model) {
 
 inline const ModelLook& LookOf(uint32_t model) { return looks::LookOfIndex(ModelIndexOf(model)); }
 
-// The player's figure and the mark of the prop being edited.
-inline constexpr looks::Rgb kPlayerColour = {235, 200, 60};
+// The player's figure, in a colour no model has (a skin's, away from the models' orange,
+// yellow and brown), and the mark of the prop being edited.
+inline constexpr looks::Rgb kPlayerColour = {250, 200, 160};
 inline constexpr SDL_Color kEditedMark = {255, 255, 255, 255};
 
 }  // namespace sandbox::window

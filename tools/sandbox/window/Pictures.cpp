@@ -57,6 +57,7 @@ std::string Pictures::FrameFileName(uint64_t frame) {
 
 void Pictures::AfterFrame(const host::SimHost& host) {
     edited_.Update(host.natives.calls, host.world);
+    distance_.Update(host.natives.calls);
     if (options_.framesDir.empty() || framesFailed_) return;
     if (host.frame() % static_cast<uint64_t>(options_.every) != 0) return;
     if (!framesDirMade_) {
@@ -77,6 +78,7 @@ void Pictures::AfterFrame(const host::SimHost& host) {
 
 void Pictures::AfterPlay(const host::SimHost& host) {
     edited_.Update(host.natives.calls, host.world);
+    distance_.Update(host.natives.calls);
     if (options_.shot.empty()) return;
     std::error_code error;
     fs::create_directories(options_.shot.parent_path(), error);  // SavePng says if it failed
@@ -93,7 +95,8 @@ void Pictures::Take(const host::SimHost& host, const fs::path& file) {
     }
     Overlay overlay;
     overlay.editedProp = edited_.Handle();
-    overlay.status = {PlayStatus(host.world, host.frame(), overlay.editedProp)};
+    overlay.status = {
+        PlayStatus(host.world, host.frame(), overlay.editedProp, distance_.Distance())};
     canvas_->Draw(host.world, overlay);
     if (std::optional<std::string> failure = SavePng(canvas_->surface(), file)) {
         errors.push_back(*failure);

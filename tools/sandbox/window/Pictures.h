@@ -14,6 +14,7 @@
 #include "host/SimHost.h"
 #include "tools/sandbox/Sandbox.h"
 #include "tools/sandbox/window/EditedProp.h"
+#include "tools/sandbox/window/OrbitDistance.h"
 #include "tools/sandbox/window/Renderer.h"
 
 namespace sandbox::window {
@@ -74,6 +75,7 @@ private:
 
     PictureOptions options_;
     EditedPropTracker edited_;
+    OrbitDistanceTracker distance_;
     std::unique_ptr<Canvas> canvas_;  // made with the first picture
     bool framesDirMade_ = false;
     bool framesFailed_ = false;

@@ -12,14 +12,16 @@ namespace {
 
 constexpr SDL_Color kStatus{210, 220, 210, 255};
 constexpr SDL_Color kStatusBand{14, 18, 16, 255};  // opaque: cheaper than a blended band
-constexpr int kStatusLines = 2;                    // the layout keeps room for this many
+constexpr int kStatusLines = 2;                    // the layout keeps room for at least this many
 constexpr int kMargin = 8;
 constexpr float kMapOfHeight = 0.36f;
 
 Uint8 Channel(int32_t value) { return static_cast<Uint8>(std::clamp(value, 0, 255)); }
 
 int StatusTextHeight(int height) { return std::max(12, height / 48); }
-int StatusBandHeight(int height) { return kStatusLines * (StatusTextHeight(height) + 4) + 8; }
+int StatusBandHeight(int height, int lines) {
+    return std::max(lines, kStatusLines) * (StatusTextHeight(height) + 4) + 8;
+}
 
 // The cursor sprite as an arrow whose tip is the sprite's top-left corner, the cursor point.
 void Arrow(SDL_Renderer* renderer, const SDL_FRect& box, SDL_Color colour) {
@@ -33,13 +35,13 @@ void Arrow(SDL_Renderer* renderer, const SDL_FRect& box, SDL_Color colour) {
 
 }  // namespace
 
-InsetLayout InsetLayoutFor(int width, int height) {
+InsetLayout InsetLayoutFor(int width, int height, int statusLines) {
     InsetLayout layout;
-    int band = StatusBandHeight(height);
+    int band = StatusBandHeight(height, statusLines);
     int side =
         std::min(static_cast<int>(std::lround(height * kMapOfHeight)), height - band - 2 * kMargin);
     side = std::min(side, width / 3);
-    int legendWidth = std::clamp(side / 6, 30, 60);
+    int legendWidth = std::clamp(side / 6, 44, 60);  // "12" and "you" beside their swatches
     layout.fits = side >= 64;
     layout.map = {kMargin, height - band - kMargin - side, side, side};
     layout.legend = {kMargin + side + 4, layout.map.y, legendWidth, side};
@@ -59,13 +61,25 @@ void Renderer::DrawFrame(const host::World& world, const Overlay& overlay) {
     if (width <= 0 || height <= 0) return;
     Projection view = ViewOf(world, width, height);
     worldView_.Draw(world, view, overlay.editedProp);
-    InsetLayout inset = InsetLayoutFor(width, height);
+    std::vector<std::string> status = StatusLines(overlay.status, width, height);
+    InsetLayout inset = InsetLayoutFor(width, height, static_cast<int>(status.size()));
     if (overlay.map && inset.fits) {
         map_.Draw(world, view, overlay.editedProp, inset.map, inset.legend);
     }
     DrawHud(world.drawList, {0, 0, width, height});
-    DrawStatus(overlay.status, width, height);
+    DrawStatus(status, width, height);
     text_.EndFrame();
+}
+
+std::vector<std::string> Renderer::StatusLines(const std::vector<std::string>& lines, int width,
+                                               int height) {
+    std::vector<std::string> wrapped;
+    for (const std::string& line : lines) {
+        std::vector<std::string> parts =
+            text_.Wrapped(line, StatusTextHeight(height), width - 2 * kMargin);
+        wrapped.insert(wrapped.end(), parts.begin(), parts.end());
+    }
+    return wrapped;
 }
 
 void Renderer::DrawStatus(const std::vector<std::string>& lines, int width, int height) {

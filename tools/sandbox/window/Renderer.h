@@ -34,7 +34,7 @@ struct InsetLayout {
     SDL_Rect map, legend;
     bool fits = true;  // false: the screen is too small for a map
 };
-InsetLayout InsetLayoutFor(int width, int height);
+InsetLayout InsetLayoutFor(int width, int height, int statusLines = 2);
 
 class Renderer {
 public:
@@ -52,6 +52,9 @@ public:
     static Projection ViewOf(const host::World& world, int width, int height);
 
 private:
+    // Each line wrapped to the screen's width: what DrawStatus shows.
+    std::vector<std::string> StatusLines(const std::vector<std::string>& lines, int width,
+                                         int height);
     void DrawStatus(const std::vector<std::string>& lines, int width, int height);
 
     SDL_Renderer* renderer_;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "tools/sandbox/window/EditedProp.h"
+#include "tools/sandbox/window/OrbitDistance.h"
 #include "tools/sandbox/window/Pictures.h"
 #include "tools/sandbox/window/Recorder.h"
 #include "tools/sandbox/window/Renderer.h"
@@ -201,6 +202,7 @@ private:
         SDL_GetWindowSize(window_, &devices.width, &devices.height);
         session_.Frame(devices);
         edited_.Update(host_.natives.calls, host_.world);
+        distance_.Update(host_.natives.calls);
         bool menuShown = MenuShown(host_.world);
         // The editor draws its own cursor; the system's would hide the cursor point.
         SDL_ShowCursor(menuShown ? SDL_DISABLE : SDL_ENABLE);
@@ -216,8 +218,9 @@ private:
         Overlay overlay;
         overlay.editedProp = edited_.Handle();
         overlay.map = map_;
-        overlay.status = {PlayStatus(host_.world, host_.frame(), overlay.editedProp),
-                          ControlsStatus(host_.input, map_)};
+        overlay.status = {
+            PlayStatus(host_.world, host_.frame(), overlay.editedProp, distance_.Distance()),
+            ControlsStatus(host_.input, map_)};
         painter_.DrawFrame(host_.world, overlay);
     }
 
@@ -228,6 +231,7 @@ private:
     Renderer painter_;
     FramePacer pacer_;
     EditedPropTracker edited_;
+    OrbitDistanceTracker distance_;
     bool map_ = true;
     std::string title_;
 };

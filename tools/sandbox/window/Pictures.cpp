@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "tools/sandbox/window/Status.h"
@@ -59,7 +60,7 @@ void Pictures::AfterFrame(const host::SimHost& host) {
     edited_.Update(host.natives.calls, host.world);
     distance_.Update(host.natives.calls);
     if (options_.framesDir.empty() || framesFailed_) return;
-    if (host.frame() % static_cast<uint64_t>(options_.every) != 0) return;
+    if (!Wanted(host.frame())) return;
     if (!framesDirMade_) {
         std::error_code error;
         fs::create_directories(options_.framesDir, error);
@@ -74,6 +75,14 @@ void Pictures::AfterFrame(const host::SimHost& host) {
     size_t failures = errors.size();
     Take(host, options_.framesDir / FrameFileName(host.frame()));
     framesFailed_ = errors.size() > failures;  // one message, not one a frame
+}
+
+bool Pictures::Wanted(uint64_t frame) const {
+    if (!options_.picked.empty()) {
+        return std::find(options_.picked.begin(), options_.picked.end(), frame) !=
+               options_.picked.end();
+    }
+    return frame % static_cast<uint64_t>(options_.every) == 0;
 }
 
 void Pictures::AfterPlay(const host::SimHost& host) {

@@ -52,6 +52,7 @@ struct PictureOptions {
     std::filesystem::path shot;       // the last frame; empty: none
     std::filesystem::path framesDir;  // every `every`th frame; empty: none
     int every = 1;
+    std::vector<uint64_t> picked;  // not empty: only these frames, not every `every`th
     int width = 1280, height = 720;
 };
 
@@ -72,6 +73,7 @@ public:
 
 private:
     void Take(const host::SimHost& host, const std::filesystem::path& file);
+    bool Wanted(uint64_t frame) const;
 
     PictureOptions options_;
     EditedPropTracker edited_;

@@ -24,9 +24,15 @@ ViewOptions::ViewOptions(CLI::App& app) : parts_(std::make_unique<Parts>()) {
                    "save the last frame (the window's, with --window) as PNG");
     CLI::Option* frames = app.add_option("--frames", parts_->pictures.framesDir,
                                          "save the frames as PNG pictures into this folder");
-    app.add_option("--every", parts_->pictures.every, "with --frames: only every Nth frame")
-        ->check(CLI::PositiveNumber)
-        ->needs(frames);
+    CLI::Option* every =
+        app.add_option("--every", parts_->pictures.every, "with --frames: only every Nth frame")
+            ->check(CLI::PositiveNumber)
+            ->needs(frames);
+    app.add_option("--pick", parts_->pictures.picked,
+                   "with --frames: only these frames (N,N,... or repeated)")
+        ->delimiter(',')
+        ->needs(frames)
+        ->excludes(every);
     app.add_option("--record", parts_->windowOptions.record,
                    "with --window: write the session as a play script that plays it again")
         ->needs(windowFlag);

@@ -179,12 +179,15 @@ void CameraView(benchmark::State& state) {
     Scene& scene = TheScene();
     Canvas canvas(kWidth, kHeight);
     if (!Usable(state, canvas, scene)) return;
-    WorldView view(canvas.renderer());
+    WorldView view;
+    SDL_Surface* surface = canvas.surface();
+    Raster raster(static_cast<uint32_t*>(surface->pixels), kWidth, kHeight, surface->pitch / 4);
     for (auto _ : state) {
         scene.NudgeCamera();
         Projection projection = Renderer::ViewOf(scene.world(), kWidth, kHeight);
         SDL_RenderClear(canvas.renderer());
-        view.Draw(scene.world(), projection, scene.overlay.editedProp);
+        SDL_RenderFlush(canvas.renderer());
+        view.Draw(scene.world(), projection, scene.overlay.editedProp, raster);
         SDL_RenderPresent(canvas.renderer());
     }
 }

@@ -14,7 +14,7 @@ namespace sandbox::window {
 Canvas::Canvas(int width, int height, const char* font) {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
-    if (renderer_) painter_ = std::make_unique<Renderer>(renderer_, font);
+    if (renderer_) painter_ = std::make_unique<Renderer>(renderer_, font, surface_);
 }
 
 Canvas::~Canvas() {

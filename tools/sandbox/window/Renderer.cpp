@@ -48,8 +48,12 @@ InsetLayout InsetLayoutFor(int width, int height, int statusLines) {
     return layout;
 }
 
-Renderer::Renderer(SDL_Renderer* renderer, const char* fontFile)
-    : renderer_(renderer), text_(renderer, fontFile), worldView_(renderer), map_(renderer, text_) {}
+Renderer::Renderer(SDL_Renderer* renderer, const char* fontFile, SDL_Surface* canvas)
+    : renderer_(renderer), canvas_(canvas), text_(renderer, fontFile), map_(renderer, text_) {}
+
+Renderer::~Renderer() {
+    if (worldTexture_) SDL_DestroyTexture(worldTexture_);
+}
 
 Projection Renderer::ViewOf(const host::World& world, int width, int height) {
     return Projection(EyeOf(world), static_cast<float>(width), static_cast<float>(height));
@@ -60,7 +64,7 @@ void Renderer::DrawFrame(const host::World& world, const Overlay& overlay) {
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     if (width <= 0 || height <= 0) return;
     Projection view = ViewOf(world, width, height);
-    worldView_.Draw(world, view, overlay.editedProp);
+    DrawWorld(world, view, overlay.editedProp);
     std::vector<std::string> status = StatusLines(overlay.status, width, height);
     InsetLayout inset = InsetLayoutFor(width, height, static_cast<int>(status.size()));
     if (overlay.map && inset.fits) {
@@ -69,6 +73,36 @@ void Renderer::DrawFrame(const host::World& world, const Overlay& overlay) {
     DrawHud(world.drawList, {0, 0, width, height});
     DrawStatus(status, width, height);
     text_.EndFrame();
+}
+
+void Renderer::DrawWorld(const host::World& world, const Projection& view, int32_t editedProp) {
+    int width = static_cast<int>(view.width()), height = static_cast<int>(view.height());
+    if (canvas_ && canvas_->format->format == SDL_PIXELFORMAT_ARGB8888 && canvas_->w == width &&
+        canvas_->h == height) {
+        SDL_RenderFlush(renderer_);  // what was drawn before lies under the view
+        Raster raster(static_cast<uint32_t*>(canvas_->pixels), width, height, canvas_->pitch / 4);
+        worldView_.Draw(world, view, editedProp, raster);
+        return;
+    }
+    if (!worldTexture_ || textureWidth_ != width || textureHeight_ != height) {
+        if (worldTexture_) SDL_DestroyTexture(worldTexture_);
+        worldTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, width, height);
+        textureWidth_ = width;
+        textureHeight_ = height;
+        if (worldTexture_) SDL_SetTextureBlendMode(worldTexture_, SDL_BLENDMODE_NONE);
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!worldTexture_ || SDL_LockTexture(worldTexture_, nullptr, &pixels, &pitch) != 0) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        return;
+    }
+    Raster raster(static_cast<uint32_t*>(pixels), width, height, pitch / 4);
+    worldView_.Draw(world, view, editedProp, raster);
+    SDL_UnlockTexture(worldTexture_);
+    SDL_RenderCopy(renderer_, worldTexture_, nullptr, nullptr);
 }
 
 std::vector<std::string> Renderer::StatusLines(const std::vector<std::string>& lines, int width,

@@ -37,12 +37,37 @@ SDL_Color Canvas::At(int x, int y) const {
     return colour;
 }
 
+namespace {
+
+// The picture in the PNG's own pixel format: RGB, no alpha.
+std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> Rgb(SDL_Surface* surface) {
+    return {SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0), SDL_FreeSurface};
+}
+
+}  // namespace
+
 std::optional<std::string> SavePng(SDL_Surface* surface, const fs::path& file) {
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0);
+    auto rgb = Rgb(surface);
     if (!rgb) return "cannot convert the picture for " + file.string() + ": " + SDL_GetError();
-    int failed = IMG_SavePNG(rgb, file.c_str());
-    SDL_FreeSurface(rgb);
-    if (failed != 0) return "cannot write " + file.string() + ": " + IMG_GetError();
+    if (IMG_SavePNG(rgb.get(), file.c_str()) != 0) {
+        return "cannot write " + file.string() + ": " + IMG_GetError();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> EncodePng(SDL_Surface* surface, std::vector<uint8_t>& png) {
+    auto rgb = Rgb(surface);
+    if (!rgb) return std::string("cannot convert the picture: ") + SDL_GetError();
+    // More than a PNG of these pixels can take: every row stored, zlib's framing, the chunks.
+    size_t bound = static_cast<size_t>(rgb->h) * (rgb->w * 3 + 1) * 1.01 + 65536;
+    png.assign(bound, 0);
+    SDL_RWops* memory = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
+    if (!memory) return std::string("cannot encode the picture: ") + SDL_GetError();
+    bool failed = IMG_SavePNG_RW(rgb.get(), memory, 0) != 0;
+    Sint64 written = SDL_RWtell(memory);
+    SDL_RWclose(memory);
+    if (failed || written <= 0) return std::string("cannot encode the picture: ") + IMG_GetError();
+    png.resize(static_cast<size_t>(written));
     return std::nullopt;
 }
 

@@ -45,6 +45,8 @@ private:
 
 // Writes the surface as an RGB PNG; on failure, why.
 std::optional<std::string> SavePng(SDL_Surface* surface, const std::filesystem::path& file);
+// The same PNG as bytes, for a caller that writes files its own way; on failure, why.
+std::optional<std::string> EncodePng(SDL_Surface* surface, std::vector<uint8_t>& png);
 
 // A relative path is taken from the folder the play runs in, its output folder: the command
 // line's are made absolute before (ViewOptions::Prepare).

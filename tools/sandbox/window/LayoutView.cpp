@@ -26,16 +26,8 @@ constexpr int kMostPans = 12;
 constexpr float kNearestZoom = 0.05f;
 constexpr int kPictureWidth = 1280, kPictureHeight = 720;
 
-// The corners of a prop's box, base and top.
 std::array<Vec3, 8> CornersOf(const host::Prop& prop) {
-    const ModelLook& look = LookOf(prop.model);
-    std::array<Vec3, 8> corners;
-    for (int i = 0; i < 8; ++i) {
-        Vec3 local{(i & 1 ? 0.5f : -0.5f) * look.width, (i & 2 ? 0.5f : -0.5f) * look.depth,
-                   i & 4 ? look.height : 0.0f};
-        corners[i] = prop.position + Rotate(prop.quaternion, local);
-    }
-    return corners;
+    return BoxCorners(prop.position, prop.quaternion, LookOf(prop.model));
 }
 
 // The editor's camera rig in the world: its camera and the anchor it is attached to.

@@ -166,11 +166,7 @@ struct Solid {
 Solid MakeSolid(Vec3 base, const float quaternion[4], const ModelLook& look, Vec3 eye,
                 int32_t handle) {
     Solid solid;
-    for (int i = 0; i < 8; ++i) {
-        Vec3 local{(i & 1 ? 0.5f : -0.5f) * look.width, (i & 2 ? 0.5f : -0.5f) * look.depth,
-                   i & 4 ? look.height : 0.0f};
-        solid.corners[i] = base + Rotate(quaternion, local);
-    }
+    solid.corners = BoxCorners(base, quaternion, look);
     solid.axes = {Rotate(quaternion, {1, 0, 0}), Rotate(quaternion, {0, 1, 0}),
                   Rotate(quaternion, {0, 0, 1})};
     solid.top = base + solid.axes[2] * look.height;

@@ -1,12 +1,13 @@
-// What drawing one 1280x720 frame costs in SDL's software renderer, as the sandbox's window and
-// pictures draw it: the camera's view of a scene of 100 props, the map inset with its legend and
-// the editor's full HUD, beside the floor of only clearing and presenting the same surface. The
-// goal is 4 ms a frame on one core, so that the window holds 60 frames a second on two cores
-// while the host runs its frame on the other. The frame is measured with the camera moving in
-// every frame (the whole cost) and standing still (the ground's texture is kept); the parts
-// are measured on their own too.
+// What drawing one 1280x720 frame costs, as the sandbox's window and pictures draw it: the
+// camera's view of a scene of 100 props painted into the canvas's pixels, the map inset with its
+// legend and the editor's full HUD through SDL's software renderer, beside the floor of only
+// clearing and presenting the same surface. The goal is 2.5 ms a frame with the camera moving.
+// The frame is measured with the camera moving in every frame (the whole cost) and standing
+// still (the view is kept); the parts are measured on their own too, and so is `layout
+// render`'s picture of the same 100 props (the world stood up, drawn, encoded as PNG).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -16,6 +17,8 @@
 #include "tools/sandbox/Play.h"
 #include "tools/sandbox/PlayScript.h"
 #include "tools/sandbox/window/EditedProp.h"
+#include "tools/sandbox/window/LayoutView.h"
+#include "tools/sandbox/window/Looks.h"
 #include "tools/sandbox/window/Pictures.h"
 #include "tools/sandbox/window/Renderer.h"
 #include "tools/sandbox/window/Status.h"
@@ -179,12 +182,15 @@ void CameraView(benchmark::State& state) {
     Scene& scene = TheScene();
     Canvas canvas(kWidth, kHeight);
     if (!Usable(state, canvas, scene)) return;
-    WorldView view(canvas.renderer());
+    WorldView view;
+    SDL_Surface* surface = canvas.surface();
+    Raster raster(static_cast<uint32_t*>(surface->pixels), kWidth, kHeight, surface->pitch / 4);
     for (auto _ : state) {
         scene.NudgeCamera();
         Projection projection = Renderer::ViewOf(scene.world(), kWidth, kHeight);
         SDL_RenderClear(canvas.renderer());
-        view.Draw(scene.world(), projection, scene.overlay.editedProp);
+        SDL_RenderFlush(canvas.renderer());
+        view.Draw(scene.world(), projection, scene.overlay.editedProp, raster);
         SDL_RenderPresent(canvas.renderer());
     }
 }
@@ -217,6 +223,49 @@ void HudOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(HudOnly)->Unit(benchmark::kMillisecond);
+
+// `layout render`'s view of the scene's 100 props, as the tool makes it: the world stood up from
+// the records, the frame drawn, the PNG encoded; and the encoding alone.
+std::vector<editor::PlacementRecord> RecordsOf(const host::World& world) {
+    std::vector<editor::PlacementRecord> records;
+    for (const host::Prop* prop : world.PlacedProps()) {
+        editor::PlacementRecord record{};
+        record.placement.modelIndex = ModelIndexOf(prop->model);
+        std::copy_n(&prop->position.x, 3, record.transform.position);
+        std::copy_n(prop->quaternion, 4, record.transform.rotation);
+        records.push_back(record);
+    }
+    return records;
+}
+
+void LayoutView(benchmark::State& state) {
+    Scene& scene = TheScene();
+    if (!scene.game) {
+        state.SkipWithError(scene.error.c_str());
+        return;
+    }
+    std::vector<editor::PlacementRecord> records = RecordsOf(scene.world());
+    std::vector<uint8_t> png;
+    for (auto _ : state) {
+        host::Input input;
+        host::World world(input);
+        StandLayout(world, records, {});
+        if (RenderLayoutPng(world, "bench", png)) state.SkipWithError("no picture");
+    }
+    state.counters["props"] = static_cast<double>(records.size());
+    state.counters["png_bytes"] = static_cast<double>(png.size());
+}
+BENCHMARK(LayoutView)->Unit(benchmark::kMillisecond);
+
+void PngOfAFrame(benchmark::State& state) {
+    Scene& scene = TheScene();
+    Canvas canvas(kWidth, kHeight);
+    if (!Usable(state, canvas, scene)) return;
+    canvas.Draw(scene.world(), scene.overlay);
+    std::vector<uint8_t> png;
+    for (auto _ : state) EncodePng(canvas.surface(), png);
+}
+BENCHMARK(PngOfAFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

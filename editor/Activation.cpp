@@ -10,12 +10,7 @@ namespace {
 
 constexpr int32_t kCameraType = 14;
 constexpr uint32_t kAnchorModel = 0xD55EC9B8;
-constexpr float kFieldOfView = 50.0f;
 constexpr int32_t kFadeInMilliseconds = 500;
-// Every switch-on starts the orbit here.
-constexpr float kStartDistance = 2.0f;
-constexpr float kStartPitch = 2.0f;
-constexpr float kStartYaw = 0.0f;
 
 void ShowRadarAndHud(bool shown) {
     InvokeNative("DISPLAY_RADAR", shown);
@@ -79,12 +74,12 @@ void CustomThread::SwitchOn(int32_t playerIndex, int32_t character) {
     InvokeNative("ATTACH_CAM_TO_OBJECT", camera, cameraAnchor);
     InvokeNative("POINT_CAM_AT_OBJECT", camera, cameraAnchor);
 
-    orbitDistance = kStartDistance;
-    orbitPitch = kStartPitch;
-    orbitYaw = kStartYaw;
+    orbitDistance = editor::kStartDistance;
+    orbitPitch = editor::kStartPitch;
+    orbitYaw = editor::kStartYaw;
     SendOrbitOffset();
 
-    InvokeNative("SET_CAM_FOV", camera, kFieldOfView);
+    InvokeNative("SET_CAM_FOV", camera, editor::kFieldOfView);
     RunScriptedCamera(camera, true);
     ActivateScriptedCams(true);
     active = true;

@@ -34,6 +34,10 @@ OrbitOffset OrbitOffsetFor(float distance, float pitch, float yaw) {
     return {-radius * SinF(yaw) * cosPitch, -radius * CosF(yaw) * cosPitch, radius * SinF(pitch)};
 }
 
+float ZoomedDistance(float distance, int32_t wheel) {
+    return distance + kZoomMultiplier * MouseUnits(wheel);
+}
+
 }  // namespace editor
 
 void CustomThread::SendOrbitOffset() {
@@ -69,7 +73,7 @@ void CustomThread::OrbitCamera() {
     cmd::GetMouseInput(&mouseX, &mouseY);
     cmd::GetMouseWheel(&wheel);
 
-    orbitDistance = orbitDistance + kZoomMultiplier * MouseUnits(wheel);
+    orbitDistance = editor::ZoomedDistance(orbitDistance, wheel);
     orbitPitch = orbitPitch - MouseUnits(mouseY);
     orbitYaw = orbitYaw + MouseUnits(mouseX);
     SendOrbitOffset();

@@ -224,18 +224,16 @@ TEST_F(SandboxPlay, TheDemoSavesExactlyThePropsItPlaced) {
     EXPECT_NEAR(records[1].transform.rotation[3], std::cos(std::numbers::pi / 8), 1e-5);
 
     // The account tells the play in its order, and LOAD built the props again after CLEAR.
-    std::vector<size_t> order;
+    auto line = run.account.begin();
     for (const char* part :
          {"editor switched on", "clicked SPAWN", "cloned prop", ": moved prop", ": turned prop",
           "panned the camera", "deleted prop", "saved 3 records", "clicked CLEAR", "loaded 3 props",
           "editor switched off"}) {
-        auto line = std::find_if(run.account.begin(), run.account.end(), [&](const std::string& l) {
+        line = std::find_if(line, run.account.end(), [&](const std::string& l) {
             return l.find(part) != std::string::npos;
         });
-        ASSERT_NE(line, run.account.end()) << part;
-        order.push_back(line - run.account.begin());
+        ASSERT_NE(line, run.account.end()) << part << " in its place";
     }
-    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
     EXPECT_TRUE(Says(run.account, "the editor is off, the counter last read 3"));
     EXPECT_TRUE(Says(run.account, "6 props stand in the world"));
 }

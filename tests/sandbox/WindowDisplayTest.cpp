@@ -41,11 +41,15 @@ TEST(WindowDisplay, WithoutADisplayTheWindowExitsWithOneAndSaysWhy) {
     TempDir dir;
     window_test::Result result = window_test::RunToEnd(
         {TESSAL_SANDBOX_FILE, "--window", "-o", (dir.path / "out").string()},
-        window_test::Environment({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
-                                 {"ASAN_OPTIONS=detect_leaks=0"}),
+        // Without XDG_RUNTIME_DIR the video system's probe for a display complains of it.
+        window_test::Environment(
+            {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"},
+            {"ASAN_OPTIONS=detect_leaks=0"}),
         dir.path);
     EXPECT_EQ(result.code, 1) << result.err;
-    EXPECT_NE(result.err.find("no display"), std::string::npos) << result.err;
+    // The one clear message, and nothing of the probe's before it.
+    EXPECT_EQ(result.err.rfind("sandbox: --window: there is no display", 0), 0u) << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
     // Refused before anything played: no trace of a play that nobody could see.
     EXPECT_FALSE(std::filesystem::exists(dir.path / "out" / "trace.jsonl"));
 }

@@ -11,8 +11,12 @@
 #include <memory>
 #include <vector>
 
+#include "editor/KeyCodes.h"
+#include "host/Input.h"
 #include "host/World.h"
+#include "tools/sandbox/window/Pictures.h"
 #include "tools/sandbox/window/Renderer.h"
+#include "tools/sandbox/window/Status.h"
 
 namespace {
 
@@ -183,6 +187,58 @@ TEST(WindowRenderer, TextsStandBelowTheirPointCentredOrFromItsLeft) {
         EXPECT_GE(ink.y, y);
         EXPECT_LE(ink.y + ink.h, y + textHeight + 3);
         EXPECT_GE(ink.h, textHeight / 2);
+    }
+}
+
+// The status band's text: how many of its pixels are ink and how far right the ink reaches.
+// The band is the rows whose left margin has the band's colour.
+struct StatusInk {
+    int pixels = 0, right = -1, rows = 0;
+};
+
+StatusInk InkOfStatus(const sandbox::window::Canvas& canvas) {
+    StatusInk ink;
+    const SDL_Color band{14, 18, 16, 255};
+    for (int y = 0; y < canvas.surface()->h; ++y) {
+        SDL_Color margin = canvas.At(2, y);
+        if (margin.r != band.r || margin.g != band.g || margin.b != band.b) continue;
+        ++ink.rows;
+        for (int x = 0; x < canvas.surface()->w; ++x) {
+            if (canvas.At(x, y).g < 90) continue;
+            ++ink.pixels;
+            ink.right = std::max(ink.right, x);
+        }
+    }
+    return ink;
+}
+
+// The controls line while the right button is held is the longest the window shows.
+TEST(WindowRenderer, TheStatusLinesWrapToTheScreenAndShowAllTheirText) {
+    if (!std::filesystem::exists(sandbox::window::kSystemFont)) {
+        GTEST_SKIP() << "no font at " << sandbox::window::kSystemFont;
+    }
+    host::Input input;
+    input.SetKey(editor::keys::kRightButton, true);
+    host::World world(input);
+    sandbox::window::Overlay overlay;
+    overlay.map = false;
+    overlay.status = {sandbox::window::PlayStatus(world, 123456, 0, -12.5f),
+                      sandbox::window::ControlsStatus(input, true)};
+    for (auto [width, height] : {std::pair{1280, 720}, std::pair{800, 600}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        sandbox::window::Canvas canvas(width, height);
+        ASSERT_TRUE(canvas.works()) << SDL_GetError();
+        canvas.Draw(world, overlay);
+        StatusInk ink = InkOfStatus(canvas);
+        EXPECT_LT(ink.right, width - 6) << "the text runs to the screen's edge";
+
+        // All of it: as much ink as on a screen wide enough for each line whole.
+        sandbox::window::Canvas wide(4000, height);
+        ASSERT_TRUE(wide.works()) << SDL_GetError();
+        wide.Draw(world, overlay);
+        StatusInk whole = InkOfStatus(wide);
+        EXPECT_GT(ink.pixels, whole.pixels * 0.9) << "some of the text is cut off";
+        EXPECT_GT(ink.rows, whole.rows) << "no line was wrapped";
     }
 }
 

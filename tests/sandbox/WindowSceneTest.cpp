@@ -7,9 +7,14 @@
 #include <cmath>
 
 #include "editor/Menu.h"
+#include "editor/ObjectTable.h"
+#include "host/Input.h"
 #include "tests/sandbox/WindowTestSupport.h"
+#include "tools/ModelLooks.h"
 #include "tools/sandbox/window/Looks.h"
+#include "tools/sandbox/window/OrbitDistance.h"
 #include "tools/sandbox/window/Renderer.h"
+#include "tools/sandbox/window/Status.h"
 
 namespace {
 
@@ -115,6 +120,67 @@ TEST(WindowScene, ThePropBeingEditedIsMarkedAndTheMarkGoesBackAfterADelete) {
              });
 }
 
+TEST(WindowScene, WithTheEditorOffNothingIsMarkedAndTheStatusEditsNothing) {
+    PluginPlay play;
+    play.Run(std::string(kEditorOn) + kAwayFromThePlayer + "click SPAWN\nframe\n",
+             [](host::SimHost& host, sandbox::Player& player) {
+                 sandbox::window::EditedPropTracker edited;
+                 edited.Update(host.natives.calls, host.world);
+                 int32_t spawned = edited.Handle();
+                 ASSERT_NE(spawned, 0);
+
+                 PlaySteps(player, "tap F12\nframe\n");  // off: the game's camera shows
+                 edited.Update(host.natives.calls, host.world);
+                 EXPECT_EQ(edited.Handle(), 0);
+                 EXPECT_EQ(sandbox::window::PlayStatus(host.world, host.frame(), edited.Handle())
+                               .find("editing"),
+                           std::string::npos);
+                 Picture off = Draw(host, kWidth, kHeight);
+                 EXPECT_GT(Find(off, kView, ModelZeroRed).count, 30) << "the prop still stands";
+                 EXPECT_EQ(Find(off, {0, 0, kWidth, kHeight}, MarkWhite).count, 0);
+
+                 PlaySteps(player, "tap F12\nframe\n");  // on again: the same prop is edited
+                 edited.Update(host.natives.calls, host.world);
+                 EXPECT_EQ(edited.Handle(), spawned);
+             });
+}
+
+// The zoom has no bound; the status says where the camera went when the distance reaches zero.
+TEST(WindowScene, TheStatusSaysWhenTheZoomPutsTheCameraOnOrPastItsAnchor) {
+    struct Case {
+        const char* steps;  // after the editor is on, at the start distance 2.0
+        float distance;
+        const char* said;  // null: the status says nothing of the zoom
+    } cases[] = {
+        {"", 2.0f, nullptr},
+        {"down RBUTTON\nwheel -120\nframe\nwheel -120\nframe\nup RBUTTON\nframe\n", 0.08f, nullptr},
+        {"down RBUTTON\nwheel -250\nframe\nup RBUTTON\nframe\n", 0.0f, "at its anchor"},
+        {"down RBUTTON\nwheel -120\nframe\nwheel -120\nframe\nwheel -120\nframe\nup RBUTTON\n"
+         "frame\n",
+         -0.88f, "zoom distance -0.88: the camera is past its anchor"},
+        // Every switch-on starts the orbit afresh.
+        {"down RBUTTON\nwheel -500\nframe\nup RBUTTON\ntap F12\nframe\ntap F12\nframe\n", 2.0f,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        PluginPlay play;
+        play.Run(std::string(kEditorOn) + c.steps, [&](host::SimHost& host, sandbox::Player&) {
+            sandbox::window::OrbitDistanceTracker distance;
+            distance.Update(host.natives.calls);
+            ASSERT_TRUE(distance.Distance());
+            EXPECT_NEAR(*distance.Distance(), c.distance, 1e-5);
+            std::string status =
+                sandbox::window::PlayStatus(host.world, host.frame(), 0, distance.Distance());
+            if (c.said) {
+                EXPECT_NE(status.find(c.said), std::string::npos) << status;
+            } else {
+                EXPECT_EQ(status.find("zoom"), std::string::npos) << status;
+            }
+        });
+    }
+}
+
 // The angle of a point around the map's middle, in degrees, screen y down.
 double Bearing(const SDL_Rect& map, double x, double y) {
     return std::atan2(y - (map.y + map.h / 2.0), x - (map.x + map.w / 2.0)) * 180.0 / M_PI;
@@ -159,6 +225,27 @@ TEST(WindowScene, TheMapTurnsWhenTheCameraOrbits) {
                  EXPECT_GT(orbit, 20) << "the camera did not orbit";
                  EXPECT_NEAR(Turn(bearingBefore, bearingAfter), orbit, 8);
              });
+}
+
+// The player's figure is told from every model by its colour, and the legend names it.
+TEST(WindowScene, ThePlayerHasAColourNoModelHasAndAnEntryInTheLegend) {
+    const looks::Rgb you = sandbox::window::kPlayerColour;
+    auto distance = [](looks::Rgb a, looks::Rgb b) {
+        return std::hypot(double(a.r) - b.r, double(a.g) - b.g, double(a.b) - b.b);
+    };
+    for (int model = 0; model < editor::kModelCount; ++model) {
+        EXPECT_GT(distance(you, looks::kModelLooks[model].colour), 60) << "model " << model;
+    }
+
+    host::Input input;
+    host::World world(input);
+    SDL_Rect legend = sandbox::window::InsetLayoutFor(kWidth, kHeight).legend;
+    Picture picture = Draw(world, {}, kWidth, kHeight, true);
+    Blob entry = Find(picture, legend, [&](SDL_Color c) {
+        return distance({c.r, c.g, c.b}, you) < 12;
+    });
+    EXPECT_GT(entry.count, 10) << "no entry for the player in the legend";
+    EXPECT_GT(entry.y, legend.y + legend.h * 0.9) << "below the models' entries";
 }
 
 // What the HUD's rects over a picture make of a pixel: each rect that covers it blended over

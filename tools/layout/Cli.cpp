@@ -12,6 +12,7 @@
 #include "tools/layout/FloatText.h"
 #include "tools/layout/JsonForm.h"
 #include "tools/layout/Map.h"
+#include "tools/layout/Render.h"
 #include "tools/layout/Report.h"
 #include "tools/layout/SaveBytes.h"
 
@@ -20,9 +21,11 @@ namespace layout {
 namespace {
 
 constexpr const char* kAbout =
-    "Reads, checks, converts, merges, moves and pictures a prop layout, the editor's save file "
+    "Reads, checks, converts, merges, moves and pictures (from above or in 3D) a prop layout, the "
+    "editor's save file "
     "ObjectSave.bin (36 bytes a record, no header). Exit status: 0 done; 1 check found records "
-    "LOAD does not take (or map is not in this build); 2 a file could not be read or written, or "
+    "LOAD does not take (or map or render is not in this build); 2 a file could not be read or "
+    "written, or "
     "the input was refused: nothing was written then.";
 
 constexpr const char* kJsonHelp =
@@ -59,6 +62,7 @@ struct Options {
     double turn = 0.0;
     std::string turnText;  // as given
     std::vector<double> about;
+    std::vector<double> from, at;  // render's viewpoint; empty: the editor's camera
 };
 
 // The file's name without its folders, for titles.
@@ -208,6 +212,28 @@ public:
                      "a map of " + Counted(report.taken, "prop", "props"));
     }
 
+    int Render() {
+        if (kNoRenderReason) {
+            err_ << "layout: " << kNoRenderReason << "\n";
+            return kNotInThisBuild;
+        }
+        Bytes bytes;
+        if (!Read(options_.file, bytes)) return kFailed;
+        SaveReport report = Inspect(bytes);
+        std::optional<Viewpoint> from, at;
+        if (!options_.from.empty()) {
+            from = Viewpoint{options_.from[0], options_.from[1], options_.from[2]};
+            at = Viewpoint{options_.at[0], options_.at[1], options_.at[2]};
+        }
+        Bytes png;
+        std::string problem;
+        if (!RenderPng(BaseName(options_.file), report, from, at, png, problem)) {
+            return Fail(problem + "; nothing was written");
+        }
+        return Write(options_.output, png.data(), png.size(),
+                     "a 3D view of " + Counted(report.taken, "prop", "props"));
+    }
+
 private:
     static bool Usable(const editor::PlacementRecord& record) {
         return editor::save::Judge(record, 0) == editor::save::Verdict::Taken;
@@ -314,6 +340,19 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
         "Each prop LOAD builds is a square in its model's colour with a line towards where it "
         "faces; north (+y) is up. With a scale bar and a legend. In the Linux build only.");
 
+    CLI::App* render = app.add_subcommand("render", "A 3D PNG picture of the layout");
+    render->add_option("FILE", options.file, "the save file")->required();
+    render->add_option("-o,--output", options.output, "the PNG file to write")->required();
+    CLI::Option* from = render->add_option("--from", options.from, "the eye at X Y Z")->expected(3);
+    render->add_option("--at", options.at, "looking at X Y Z")->expected(3)->needs(from);
+    from->needs("--at");
+    render->footer(
+        "The props LOAD builds, drawn as the sandbox's window draws them (sandbox --view shows "
+        "the same view with the editor's menu over it): by default from the editor's camera "
+        "over the middle of the layout, as far out as it sees all of it; with --from and --at "
+        "from any point. 1280 by 720, with the map inset and its legend. In the Linux build "
+        "only.");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -332,6 +371,7 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
         if (*fromJson) return command.FromJson();
         if (*merge) return command.Merge();
         if (*move) return command.Move();
+        if (*render) return command.Render();
         return command.Map();
     } catch (const std::exception& error) {
         err << "layout: " << error.what() << "\n";

@@ -1,5 +1,6 @@
-// The Windows build has no SDL: `map` says where to find it.
+// The Windows build has no SDL: `map` and `render` say where to find them.
 #include "tools/layout/Map.h"
+#include "tools/layout/Render.h"
 
 namespace layout {
 
@@ -7,6 +8,14 @@ const char* const kNoMapReason = "drawing a map is in the Linux build of this to
 
 bool DrawMapPng(const std::string&, const SaveReport&, Bytes&, std::string& problem) {
     problem = kNoMapReason;
+    return false;
+}
+
+const char* const kNoRenderReason = "drawing in 3D is in the Linux build of this tool only";
+
+bool RenderPng(const std::string&, const SaveReport&, const std::optional<Viewpoint>&,
+               const std::optional<Viewpoint>&, Bytes&, std::string& problem) {
+    problem = kNoRenderReason;
     return false;
 }
 

@@ -11,14 +11,14 @@ struct ViewOptions::Parts {
 
 ViewOptions::ViewOptions(CLI::App& app) : parts_(std::make_unique<Parts>()) {
     app.add_flag("-w,--window", parts_->window, "play on in a window (native build only)");
-    for (const char* option : {"--shot", "--frames", "--every", "--record"}) {
+    for (const char* option : {"--shot", "--frames", "--every", "--pick", "--record", "--view"}) {
         app.add_option(option, parts_->picture, "pictures and recording (native build only)");
     }
 }
 
 ViewOptions::~ViewOptions() = default;
 
-bool ViewOptions::window() const { return parts_->window; }
+bool ViewOptions::needsNoScript() const { return parts_->window || !parts_->picture.empty(); }
 
 std::optional<int> ViewOptions::Prepare(SandboxOptions&, std::ostream& err) {
     if (!parts_->window && parts_->picture.empty()) return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 // The part of the sandbox's command line that shows what the player sees: the window
-// (--window, --record) and the pictures (--shot, --frames, --every). The native build draws
+// (--window, --record), the pictures (--shot, --frames, --every, --pick) and a save file flown
+// over in 3D (--view). The native build draws
 // them with SDL (window/ViewOptions.cpp); the win32 build has no SDL and refuses them
 // (NoViewOptions.cpp). Everything else of the command is one in both builds.
 #include <filesystem>
@@ -24,8 +25,8 @@ public:
     ViewOptions(const ViewOptions&) = delete;
     ViewOptions& operator=(const ViewOptions&) = delete;
 
-    // Whether a window was asked for: then a script may be left out.
-    bool window() const;
+    // Whether a window or a view was asked for: then a script may be left out.
+    bool needsNoScript() const;
     // After the command line is read, before the play: gives the run its session and per-frame
     // observers. An exit status, with the reason on `err`, when the command cannot run here.
     std::optional<int> Prepare(SandboxOptions& options, std::ostream& err);

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
         "Plays a play script with the Tessal plug-in loaded into the simulated host.\n"
         "Writes Tessal.log, ObjectSave.bin, trace.jsonl and account.txt into the output folder.\n"
         "With --window the play goes on in a window, by keyboard and mouse, until it is closed;\n"
-        "--shot and --frames save what the player sees as PNG pictures (native build)."};
+        "--shot and --frames save what the player sees as PNG pictures, and --view FILE flies the\n"
+        "editor's camera over a save file (native build)."};
     // The same command line in both builds: a path that begins with '/' is no Windows option.
     app.allow_windows_style_options(false);
     sandbox::SandboxOptions options;
@@ -49,8 +50,8 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingFile);
     app.add_flag("--echo-log", options.echoDebugOutput, "copy the plug-in's log lines to stderr");
     CLI11_PARSE(app, argc, argv);
-    if (options.script.empty() && !view.window()) {
-        std::cerr << "sandbox: a play script is needed (or --window)\n" << app.help();
+    if (options.script.empty() && !view.needsNoScript()) {
+        std::cerr << "sandbox: a play script is needed (or --window, or --view)\n" << app.help();
         return 2;
     }
 

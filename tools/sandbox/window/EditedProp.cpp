@@ -44,6 +44,7 @@ void EditedPropTracker::Update(const std::vector<host::NativeCallRecord>& calls,
     }
     // Handles are never reused: a prop gone now is gone for good.
     std::erase_if(marks_, [&](int32_t handle) { return !world.FindProp(handle); });
+    editing_ = world.scriptedCamerasActive;
 }
 
 void EditedPropTracker::Mark(int32_t handle) {

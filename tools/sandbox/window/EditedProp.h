@@ -6,7 +6,8 @@
 // placed prop it edits. So the prop edited is the newest placed prop created, moved or turned
 // that still exists. DELETE removes the edited prop and the editor goes back to the row below,
 // whose prop is the one that held the mark before it: the mark falls back the same way.
-// CLEAR keeps the editor's `selected`, and the mark stays.
+// CLEAR keeps the editor's `selected`, and the mark stays. While the editor is off nothing is
+// being edited: the mark comes back with the editor.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,12 +22,14 @@ public:
     // Reads the calls made since the last update (all of them when the record was cleared),
     // and forgets the props the world no longer holds.
     void Update(const std::vector<host::NativeCallRecord>& calls, const host::World& world);
-    // The prop being edited in the world of the last update; 0 when none is known.
-    int32_t Handle() const { return marks_.empty() ? 0 : marks_.back(); }
+    // The prop being edited in the world of the last update; 0 when none is known or the
+    // editor is off.
+    int32_t Handle() const { return editing_ && !marks_.empty() ? marks_.back() : 0; }
 
 private:
     void Mark(int32_t handle);
     size_t seen_ = 0;
+    bool editing_ = false;        // the editor's camera shows
     std::vector<int32_t> marks_;  // oldest first, each handle once
 };
 

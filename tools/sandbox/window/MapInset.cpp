@@ -254,20 +254,28 @@ void MapInset::DrawLegend(const host::World& world, const SDL_Rect& legend) {
         int index = ModelIndexOf(prop.model);
         if (host::IsPlacedProp(prop) && index >= 0) standing[index] = true;
     }
-    float row = legend.h / float(editor::kModelCount);
+    // A row for each model, by the number the OBJECT row shows, and the player's last.
+    float row = legend.h / float(editor::kModelCount + 1);
     float swatch = std::clamp(row - 4.0f, 3.0f, 12.0f);
     TextPainter::Style style;
     style.height = std::clamp(static_cast<int>(row - 3), 6, 13);
+    auto entry = [&](int i, const std::string& label, bool bright) {
+        SDL_FRect box{legend.x + 5.0f, legend.y + row * i + (row - swatch) / 2, swatch, swatch};
+        style.colour = kLegendText;
+        style.colour.a = bright ? 255 : 130;
+        text_.Draw(label, box.x + swatch + 5, legend.y + row * i + (row - style.height) / 2 - 1,
+                   style);
+        return box;
+    };
     for (int i = 0; i < editor::kModelCount; ++i) {
-        float y = legend.y + row * i + (row - swatch) / 2;
-        SDL_FRect box{legend.x + 5.0f, y, swatch, swatch};
+        SDL_FRect box = entry(i, std::to_string(i), standing[i]);
         SetColour(renderer_, ColourOf(looks::kModelLooks[i].colour));
         SDL_RenderFillRectF(renderer_, &box);
-        style.colour = kLegendText;
-        style.colour.a = standing[i] ? 255 : 130;
-        text_.Draw(std::to_string(i), box.x + swatch + 5,
-                   legend.y + row * i + (row - style.height) / 2 - 1, style);
     }
+    // As the map shows the player: an outline, so that it is not taken for a prop.
+    SDL_FRect you = entry(editor::kModelCount, "you", true);
+    SetColour(renderer_, ColourOf(kPlayerColour));
+    SDL_RenderDrawRectF(renderer_, &you);
 }
 
 }  // namespace sandbox::window

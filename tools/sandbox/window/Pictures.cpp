@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "tools/sandbox/window/Status.h"
@@ -13,7 +14,7 @@ namespace sandbox::window {
 Canvas::Canvas(int width, int height, const char* font) {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
-    if (renderer_) painter_ = std::make_unique<Renderer>(renderer_, font);
+    if (renderer_) painter_ = std::make_unique<Renderer>(renderer_, font, surface_);
 }
 
 Canvas::~Canvas() {
@@ -36,12 +37,37 @@ SDL_Color Canvas::At(int x, int y) const {
     return colour;
 }
 
+namespace {
+
+// The picture in the PNG's own pixel format: RGB, no alpha.
+std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> Rgb(SDL_Surface* surface) {
+    return {SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0), SDL_FreeSurface};
+}
+
+}  // namespace
+
 std::optional<std::string> SavePng(SDL_Surface* surface, const fs::path& file) {
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0);
+    auto rgb = Rgb(surface);
     if (!rgb) return "cannot convert the picture for " + file.string() + ": " + SDL_GetError();
-    int failed = IMG_SavePNG(rgb, file.c_str());
-    SDL_FreeSurface(rgb);
-    if (failed != 0) return "cannot write " + file.string() + ": " + IMG_GetError();
+    if (IMG_SavePNG(rgb.get(), file.c_str()) != 0) {
+        return "cannot write " + file.string() + ": " + IMG_GetError();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> EncodePng(SDL_Surface* surface, std::vector<uint8_t>& png) {
+    auto rgb = Rgb(surface);
+    if (!rgb) return std::string("cannot convert the picture: ") + SDL_GetError();
+    // More than a PNG of these pixels can take: every row stored, zlib's framing, the chunks.
+    size_t bound = static_cast<size_t>(rgb->h) * (rgb->w * 3 + 1) * 1.01 + 65536;
+    png.assign(bound, 0);
+    SDL_RWops* memory = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
+    if (!memory) return std::string("cannot encode the picture: ") + SDL_GetError();
+    bool failed = IMG_SavePNG_RW(rgb.get(), memory, 0) != 0;
+    Sint64 written = SDL_RWtell(memory);
+    SDL_RWclose(memory);
+    if (failed || written <= 0) return std::string("cannot encode the picture: ") + IMG_GetError();
+    png.resize(static_cast<size_t>(written));
     return std::nullopt;
 }
 
@@ -57,8 +83,9 @@ std::string Pictures::FrameFileName(uint64_t frame) {
 
 void Pictures::AfterFrame(const host::SimHost& host) {
     edited_.Update(host.natives.calls, host.world);
+    distance_.Update(host.natives.calls);
     if (options_.framesDir.empty() || framesFailed_) return;
-    if (host.frame() % static_cast<uint64_t>(options_.every) != 0) return;
+    if (!Wanted(host.frame())) return;
     if (!framesDirMade_) {
         std::error_code error;
         fs::create_directories(options_.framesDir, error);
@@ -75,8 +102,17 @@ void Pictures::AfterFrame(const host::SimHost& host) {
     framesFailed_ = errors.size() > failures;  // one message, not one a frame
 }
 
+bool Pictures::Wanted(uint64_t frame) const {
+    if (!options_.picked.empty()) {
+        return std::find(options_.picked.begin(), options_.picked.end(), frame) !=
+               options_.picked.end();
+    }
+    return frame % static_cast<uint64_t>(options_.every) == 0;
+}
+
 void Pictures::AfterPlay(const host::SimHost& host) {
     edited_.Update(host.natives.calls, host.world);
+    distance_.Update(host.natives.calls);
     if (options_.shot.empty()) return;
     std::error_code error;
     fs::create_directories(options_.shot.parent_path(), error);  // SavePng says if it failed
@@ -93,7 +129,8 @@ void Pictures::Take(const host::SimHost& host, const fs::path& file) {
     }
     Overlay overlay;
     overlay.editedProp = edited_.Handle();
-    overlay.status = {PlayStatus(host.world, host.frame(), overlay.editedProp)};
+    overlay.status = {
+        PlayStatus(host.world, host.frame(), overlay.editedProp, distance_.Distance())};
     canvas_->Draw(host.world, overlay);
     if (std::optional<std::string> failure = SavePng(canvas_->surface(), file)) {
         errors.push_back(*failure);

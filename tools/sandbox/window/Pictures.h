@@ -14,6 +14,7 @@
 #include "host/SimHost.h"
 #include "tools/sandbox/Sandbox.h"
 #include "tools/sandbox/window/EditedProp.h"
+#include "tools/sandbox/window/OrbitDistance.h"
 #include "tools/sandbox/window/Renderer.h"
 
 namespace sandbox::window {
@@ -44,6 +45,8 @@ private:
 
 // Writes the surface as an RGB PNG; on failure, why.
 std::optional<std::string> SavePng(SDL_Surface* surface, const std::filesystem::path& file);
+// The same PNG as bytes, for a caller that writes files its own way; on failure, why.
+std::optional<std::string> EncodePng(SDL_Surface* surface, std::vector<uint8_t>& png);
 
 // A relative path is taken from the folder the play runs in, its output folder: the command
 // line's are made absolute before (ViewOptions::Prepare).
@@ -51,6 +54,7 @@ struct PictureOptions {
     std::filesystem::path shot;       // the last frame; empty: none
     std::filesystem::path framesDir;  // every `every`th frame; empty: none
     int every = 1;
+    std::vector<uint64_t> picked;  // not empty: only these frames, not every `every`th
     int width = 1280, height = 720;
 };
 
@@ -71,9 +75,11 @@ public:
 
 private:
     void Take(const host::SimHost& host, const std::filesystem::path& file);
+    bool Wanted(uint64_t frame) const;
 
     PictureOptions options_;
     EditedPropTracker edited_;
+    OrbitDistanceTracker distance_;
     std::unique_ptr<Canvas> canvas_;  // made with the first picture
     bool framesDirMade_ = false;
     bool framesFailed_ = false;

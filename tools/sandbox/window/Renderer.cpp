@@ -12,14 +12,16 @@ namespace {
 
 constexpr SDL_Color kStatus{210, 220, 210, 255};
 constexpr SDL_Color kStatusBand{14, 18, 16, 255};  // opaque: cheaper than a blended band
-constexpr int kStatusLines = 2;                    // the layout keeps room for this many
+constexpr int kStatusLines = 2;                    // the layout keeps room for at least this many
 constexpr int kMargin = 8;
 constexpr float kMapOfHeight = 0.36f;
 
 Uint8 Channel(int32_t value) { return static_cast<Uint8>(std::clamp(value, 0, 255)); }
 
 int StatusTextHeight(int height) { return std::max(12, height / 48); }
-int StatusBandHeight(int height) { return kStatusLines * (StatusTextHeight(height) + 4) + 8; }
+int StatusBandHeight(int height, int lines) {
+    return std::max(lines, kStatusLines) * (StatusTextHeight(height) + 4) + 8;
+}
 
 // The cursor sprite as an arrow whose tip is the sprite's top-left corner, the cursor point.
 void Arrow(SDL_Renderer* renderer, const SDL_FRect& box, SDL_Color colour) {
@@ -33,21 +35,25 @@ void Arrow(SDL_Renderer* renderer, const SDL_FRect& box, SDL_Color colour) {
 
 }  // namespace
 
-InsetLayout InsetLayoutFor(int width, int height) {
+InsetLayout InsetLayoutFor(int width, int height, int statusLines) {
     InsetLayout layout;
-    int band = StatusBandHeight(height);
+    int band = StatusBandHeight(height, statusLines);
     int side =
         std::min(static_cast<int>(std::lround(height * kMapOfHeight)), height - band - 2 * kMargin);
     side = std::min(side, width / 3);
-    int legendWidth = std::clamp(side / 6, 30, 60);
+    int legendWidth = std::clamp(side / 6, 44, 60);  // "12" and "you" beside their swatches
     layout.fits = side >= 64;
     layout.map = {kMargin, height - band - kMargin - side, side, side};
     layout.legend = {kMargin + side + 4, layout.map.y, legendWidth, side};
     return layout;
 }
 
-Renderer::Renderer(SDL_Renderer* renderer, const char* fontFile)
-    : renderer_(renderer), text_(renderer, fontFile), worldView_(renderer), map_(renderer, text_) {}
+Renderer::Renderer(SDL_Renderer* renderer, const char* fontFile, SDL_Surface* canvas)
+    : renderer_(renderer), canvas_(canvas), text_(renderer, fontFile), map_(renderer, text_) {}
+
+Renderer::~Renderer() {
+    if (worldTexture_) SDL_DestroyTexture(worldTexture_);
+}
 
 Projection Renderer::ViewOf(const host::World& world, int width, int height) {
     return Projection(EyeOf(world), static_cast<float>(width), static_cast<float>(height));
@@ -58,14 +64,56 @@ void Renderer::DrawFrame(const host::World& world, const Overlay& overlay) {
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     if (width <= 0 || height <= 0) return;
     Projection view = ViewOf(world, width, height);
-    worldView_.Draw(world, view, overlay.editedProp);
-    InsetLayout inset = InsetLayoutFor(width, height);
+    DrawWorld(world, view, overlay.editedProp);
+    std::vector<std::string> status = StatusLines(overlay.status, width, height);
+    InsetLayout inset = InsetLayoutFor(width, height, static_cast<int>(status.size()));
     if (overlay.map && inset.fits) {
         map_.Draw(world, view, overlay.editedProp, inset.map, inset.legend);
     }
     DrawHud(world.drawList, {0, 0, width, height});
-    DrawStatus(overlay.status, width, height);
+    DrawStatus(status, width, height);
     text_.EndFrame();
+}
+
+void Renderer::DrawWorld(const host::World& world, const Projection& view, int32_t editedProp) {
+    int width = static_cast<int>(view.width()), height = static_cast<int>(view.height());
+    if (canvas_ && canvas_->format->format == SDL_PIXELFORMAT_ARGB8888 && canvas_->w == width &&
+        canvas_->h == height) {
+        SDL_RenderFlush(renderer_);  // what was drawn before lies under the view
+        Raster raster(static_cast<uint32_t*>(canvas_->pixels), width, height, canvas_->pitch / 4);
+        worldView_.Draw(world, view, editedProp, raster);
+        return;
+    }
+    if (!worldTexture_ || textureWidth_ != width || textureHeight_ != height) {
+        if (worldTexture_) SDL_DestroyTexture(worldTexture_);
+        worldTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, width, height);
+        textureWidth_ = width;
+        textureHeight_ = height;
+        if (worldTexture_) SDL_SetTextureBlendMode(worldTexture_, SDL_BLENDMODE_NONE);
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!worldTexture_ || SDL_LockTexture(worldTexture_, nullptr, &pixels, &pitch) != 0) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        return;
+    }
+    Raster raster(static_cast<uint32_t*>(pixels), width, height, pitch / 4);
+    worldView_.Draw(world, view, editedProp, raster);
+    SDL_UnlockTexture(worldTexture_);
+    SDL_RenderCopy(renderer_, worldTexture_, nullptr, nullptr);
+}
+
+std::vector<std::string> Renderer::StatusLines(const std::vector<std::string>& lines, int width,
+                                               int height) {
+    std::vector<std::string> wrapped;
+    for (const std::string& line : lines) {
+        std::vector<std::string> parts =
+            text_.Wrapped(line, StatusTextHeight(height), width - 2 * kMargin);
+        wrapped.insert(wrapped.end(), parts.begin(), parts.end());
+    }
+    return wrapped;
 }
 
 void Renderer::DrawStatus(const std::vector<std::string>& lines, int width, int height) {

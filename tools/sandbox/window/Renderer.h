@@ -34,12 +34,17 @@ struct InsetLayout {
     SDL_Rect map, legend;
     bool fits = true;  // false: the screen is too small for a map
 };
-InsetLayout InsetLayoutFor(int width, int height);
+InsetLayout InsetLayoutFor(int width, int height, int statusLines = 2);
 
 class Renderer {
 public:
-    // `fontFile` may be null or missing: then no text is drawn, everything else is.
-    Renderer(SDL_Renderer* renderer, const char* fontFile);
+    // `fontFile` may be null or missing: then no text is drawn, everything else is. With
+    // `canvas`, the surface a software renderer draws into (Canvas), the camera's view is
+    // painted straight into its pixels; else into a texture that is then copied.
+    Renderer(SDL_Renderer* renderer, const char* fontFile, SDL_Surface* canvas = nullptr);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
 
     bool drawsText() const { return text_.works(); }
 
@@ -52,9 +57,16 @@ public:
     static Projection ViewOf(const host::World& world, int width, int height);
 
 private:
+    // Each line wrapped to the screen's width: what DrawStatus shows.
+    std::vector<std::string> StatusLines(const std::vector<std::string>& lines, int width,
+                                         int height);
     void DrawStatus(const std::vector<std::string>& lines, int width, int height);
+    void DrawWorld(const host::World& world, const Projection& view, int32_t editedProp);
 
     SDL_Renderer* renderer_;
+    SDL_Surface* canvas_;
+    SDL_Texture* worldTexture_ = nullptr;  // without a canvas, of the output's size
+    int textureWidth_ = 0, textureHeight_ = 0;
     TextPainter text_;
     WorldView worldView_;
     MapInset map_;

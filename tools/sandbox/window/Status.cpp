@@ -1,6 +1,7 @@
 #include "tools/sandbox/window/Status.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "editor/KeyCodes.h"
 #include "tools/sandbox/window/InputMap.h"
@@ -15,7 +16,25 @@ std::string PropsText(const host::World& world) {
     return std::to_string(props) + (props == 1 ? " prop" : " props");
 }
 
-std::string PlayStatus(const host::World& world, uint64_t frame, int32_t editedProp) {
+namespace {
+
+// The zoom has no bound: at zero the camera sits on its anchor, below it on the far side.
+std::string ZoomWarning(float distance) {
+    if (distance > 0.0f) return {};
+    if (distance == 0.0f)
+        return "zoom distance 0: the camera is at its anchor (a notch forward: out)";
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "zoom distance %.2f: the camera is past its anchor, on its far side (a notch "
+                  "forward: back)",
+                  distance);
+    return text;
+}
+
+}  // namespace
+
+std::string PlayStatus(const host::World& world, uint64_t frame, int32_t editedProp,
+                       std::optional<float> orbitDistance) {
     std::string line = "frame " + std::to_string(frame) + "  |  " +
                        (world.scriptedCamerasActive ? "editor on" : "editor off") + "  |  " +
                        PropsText(world);
@@ -23,6 +42,11 @@ std::string PlayStatus(const host::World& world, uint64_t frame, int32_t editedP
         int model = ModelIndexOf(edited->model);
         line += "  |  editing prop " + std::to_string(editedProp) +
                 (model >= 0 ? " (model " + std::to_string(model) + ")" : "");
+    }
+    if (world.scriptedCamerasActive && orbitDistance) {
+        if (std::string warning = ZoomWarning(*orbitDistance); !warning.empty()) {
+            line += "  |  " + warning;
+        }
     }
     return line;
 }

@@ -10,6 +10,41 @@ namespace {
 // past it the cache starts again.
 constexpr size_t kMaxInks = 512;
 constexpr SDL_Color kShadow = {0, 0, 0, 255};
+// Where a line breaks, best first.
+constexpr const char* kBreaks[] = {"  |  ", "  ", " "};
+
+std::vector<std::string> Split(const std::string& text, const std::string& separator) {
+    std::vector<std::string> pieces;
+    for (size_t at = 0;;) {
+        size_t next = text.find(separator, at);
+        pieces.push_back(text.substr(at, next - at));
+        if (next == std::string::npos) return pieces;
+        at = next + separator.size();
+    }
+}
+
+// Greedy: as many pieces on a line as fit; a piece too wide for a line of its own is broken at
+// the next kind of break.
+template <typename Fits>
+std::vector<std::string> Wrap(const std::string& text, const Fits& fits, size_t breakAt) {
+    if (breakAt == std::size(kBreaks) || fits(text)) return {text};
+    const std::string separator = kBreaks[breakAt];
+    std::vector<std::string> lines;
+    std::string line;
+    for (const std::string& piece : Split(text, separator)) {
+        std::string longer = line.empty() ? piece : line + separator + piece;
+        if (fits(longer)) {
+            line = longer;
+            continue;
+        }
+        if (!line.empty()) lines.push_back(line);
+        std::vector<std::string> broken = Wrap(piece, fits, breakAt + 1);
+        lines.insert(lines.end(), broken.begin(), broken.end() - 1);
+        line = broken.back();
+    }
+    lines.push_back(line);
+    return lines;
+}
 
 }  // namespace
 
@@ -76,8 +111,15 @@ void TextPainter::Draw(const std::string& text, float x, float y, const Style& s
 }
 
 int TextPainter::Width(const std::string& text, int height) {
-    const Ink* ink = InkOf(text, height);
-    return ink ? ink->width : 0;
+    TTF_Font* font = text.empty() ? nullptr : FontOfHeight(height);
+    int width = 0;
+    if (!font || TTF_SizeUTF8(font, text.c_str(), &width, nullptr) != 0) return 0;
+    return width;
+}
+
+std::vector<std::string> TextPainter::Wrapped(const std::string& text, int height, int width) {
+    return Wrap(
+        text, [&](const std::string& line) { return Width(line, height) <= width; }, 0);
 }
 
 void TextPainter::EndFrame() {

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace sandbox::window {
 
@@ -35,6 +36,10 @@ public:
     void Draw(const std::string& text, float x, float y, const Style& style);
     // How wide the text stands at that height, in pixels; 0 without a font.
     int Width(const std::string& text, int height);
+    // The text in lines no wider than `width` at that height, broken where it breaks best: at
+    // a "  |  " between its parts, else between groups of words ("  "), else between words. A
+    // word wider than the whole width stands alone on its line.
+    std::vector<std::string> Wrapped(const std::string& text, int height, int width);
     // The frame is drawn: the inks it did not use are let go, so a text that changes every
     // frame (a frame counter) does not pile up beside the labels that stay.
     void EndFrame();

@@ -1,6 +1,8 @@
 // The native build's window and pictures on the sandbox's command line.
 #include "tools/sandbox/ViewOptions.h"
 
+#include "tools/sandbox/Outputs.h"
+#include "tools/sandbox/window/LayoutView.h"
 #include "tools/sandbox/window/Pictures.h"
 #include "tools/sandbox/window/Window.h"
 
@@ -10,6 +12,7 @@ namespace sandbox {
 
 struct ViewOptions::Parts {
     bool window = false;
+    fs::path view;  // the save file flown over; empty: none
     fs::path shot;
     window::PictureOptions pictures;
     window::WindowOptions windowOptions;
@@ -24,17 +27,30 @@ ViewOptions::ViewOptions(CLI::App& app) : parts_(std::make_unique<Parts>()) {
                    "save the last frame (the window's, with --window) as PNG");
     CLI::Option* frames = app.add_option("--frames", parts_->pictures.framesDir,
                                          "save the frames as PNG pictures into this folder");
-    app.add_option("--every", parts_->pictures.every, "with --frames: only every Nth frame")
-        ->check(CLI::PositiveNumber)
-        ->needs(frames);
-    app.add_option("--record", parts_->windowOptions.record,
-                   "with --window: write the session as a play script that plays it again")
-        ->needs(windowFlag);
+    CLI::Option* every =
+        app.add_option("--every", parts_->pictures.every, "with --frames: only every Nth frame")
+            ->check(CLI::PositiveNumber)
+            ->needs(frames);
+    app.add_option("--pick", parts_->pictures.picked,
+                   "with --frames: only these frames (N,N,... or repeated)")
+        ->delimiter(',')
+        ->needs(frames)
+        ->excludes(every);
+    CLI::Option* record =
+        app.add_option("--record", parts_->windowOptions.record,
+                       "with --window: write the session as a play script that plays it again")
+            ->needs(windowFlag);
+    app.add_option("--view", parts_->view,
+                   "fly over this save file in a window (with --shot alone: its picture); the "
+                   "editor loads a copy of it")
+        ->check(CLI::ExistingFile)
+        ->excludes(record)
+        ->excludes("script");
 }
 
 ViewOptions::~ViewOptions() = default;
 
-bool ViewOptions::window() const { return parts_->window; }
+bool ViewOptions::needsNoScript() const { return parts_->window || !parts_->view.empty(); }
 
 std::optional<int> ViewOptions::Prepare(SandboxOptions& options, std::ostream& err) {
     // The play runs in the output folder: the files named here are the caller's.
@@ -43,6 +59,23 @@ std::optional<int> ViewOptions::Prepare(SandboxOptions& options, std::ostream& e
     parts.shot = ours(parts.shot);
     parts.pictures.framesDir = ours(parts.pictures.framesDir);
     parts.windowOptions.record = ours(parts.windowOptions.record);
+    if (!parts.view.empty()) {
+        if (options.seedSave) {
+            err << "sandbox: --view loads its own file; it takes no --seed-save\n";
+            return 2;
+        }
+        // The editor loads a copy in the output folder: the player's file is only read.
+        parts.view = ours(parts.view);
+        std::error_code error;
+        if (fs::equivalent(parts.view, fs::absolute(options.outDir) / kSaveName, error)) {
+            err << "sandbox: --view " << parts.view.string()
+                << " is the save file of the output folder, which a play replaces; choose "
+                   "another --out\n";
+            return 2;
+        }
+        options.seedSave = parts.view;
+        parts.window = parts.window || parts.shot.empty();  // --shot alone: only the picture
+    }
     if (parts.window) {
         // Before anything plays: without a display the window would run unseen.
         if (std::optional<std::string> refusal = window::CheckDisplay()) {
@@ -52,10 +85,17 @@ std::optional<int> ViewOptions::Prepare(SandboxOptions& options, std::ostream& e
         parts.windowOptions.shot = parts.shot;
         parts.windowOptions.playedScript = ours(options.script);
         options.session = [&parts](host::SimHost& host, Player& player) {
+            if (!parts.view.empty()) parts.windowFailure = window::FlyOverLayout(host, player);
+            if (parts.windowFailure) return;
             parts.windowFailure = window::RunWindow(host, player, parts.windowOptions);
         };
     } else {
         parts.pictures.shot = parts.shot;
+        if (!parts.view.empty()) {
+            options.session = [&parts](host::SimHost& host, Player& player) {
+                parts.windowFailure = window::FlyOverLayout(host, player);
+            };
+        }
     }
     if (!parts.pictures.shot.empty() || !parts.pictures.framesDir.empty()) {
         parts.pictureTaker.emplace(parts.pictures);

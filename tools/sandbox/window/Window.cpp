@@ -1,15 +1,18 @@
 #include "tools/sandbox/window/Window.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string_view>
 
 #include "tools/sandbox/window/EditedProp.h"
+#include "tools/sandbox/window/OrbitDistance.h"
 #include "tools/sandbox/window/Pictures.h"
 #include "tools/sandbox/window/Recorder.h"
 #include "tools/sandbox/window/Renderer.h"
@@ -50,6 +53,45 @@ std::string Title(const host::World& world, bool menuShown) {
     return std::string("Tessal sandbox: editor ") + (world.scriptedCamerasActive ? "on" : "off") +
            (menuShown ? ", menu shown" : "") + ", " + PropsText(world);
 }
+
+// Holds back what the process writes to its standard error while it lives: the libraries
+// behind the video system complain there while they probe for a display. `Release` lets it
+// through after all.
+class HeldStderr {
+public:
+    HeldStderr() : file_(std::tmpfile()) {
+        std::fflush(stderr);
+        saved_ = file_ ? dup(STDERR_FILENO) : -1;
+        if (saved_ >= 0) dup2(fileno(file_), STDERR_FILENO);
+    }
+    ~HeldStderr() {
+        Restore();
+        if (file_) std::fclose(file_);
+    }
+    HeldStderr(const HeldStderr&) = delete;
+    HeldStderr& operator=(const HeldStderr&) = delete;
+
+    void Release() {
+        Restore();
+        if (!file_) return;
+        std::rewind(file_);
+        char buffer[512];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) {
+            std::fwrite(buffer, 1, n, stderr);
+        }
+    }
+
+private:
+    void Restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+    }
+    std::FILE* file_;
+    int saved_ = -1;
+};
 
 struct SdlDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -160,6 +202,7 @@ private:
         SDL_GetWindowSize(window_, &devices.width, &devices.height);
         session_.Frame(devices);
         edited_.Update(host_.natives.calls, host_.world);
+        distance_.Update(host_.natives.calls);
         bool menuShown = MenuShown(host_.world);
         // The editor draws its own cursor; the system's would hide the cursor point.
         SDL_ShowCursor(menuShown ? SDL_DISABLE : SDL_ENABLE);
@@ -175,8 +218,9 @@ private:
         Overlay overlay;
         overlay.editedProp = edited_.Handle();
         overlay.map = map_;
-        overlay.status = {PlayStatus(host_.world, host_.frame(), overlay.editedProp),
-                          ControlsStatus(host_.input, map_)};
+        overlay.status = {
+            PlayStatus(host_.world, host_.frame(), overlay.editedProp, distance_.Distance()),
+            ControlsStatus(host_.input, map_)};
         painter_.DrawFrame(host_.world, overlay);
     }
 
@@ -187,6 +231,7 @@ private:
     Renderer painter_;
     FramePacer pacer_;
     EditedPropTracker edited_;
+    OrbitDistanceTracker distance_;
     bool map_ = true;
     std::string title_;
 };
@@ -210,12 +255,15 @@ std::optional<std::string> RefuseVideoDriver(const char* driver, const char* req
 }
 
 std::optional<std::string> CheckDisplay() {
+    // What the probe says is the library's; the refusal says it for the user.
+    HeldStderr probe;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return std::string("--window: cannot start the video system: ") + SDL_GetError();
     }
     std::optional<std::string> refusal =
         RefuseVideoDriver(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER));
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!refusal) probe.Release();
     return refusal;
 }
 

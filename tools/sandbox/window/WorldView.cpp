@@ -6,7 +6,6 @@
 #include <initializer_list>
 
 #include "tools/sandbox/window/Looks.h"
-#include "tools/sandbox/window/Paint.h"
 
 namespace sandbox::window {
 
@@ -103,10 +102,11 @@ Polygon ClipNear(const Polygon& in) {
     return out;
 }
 
-// Appends a polygon as a fan of triangles, in pixels scaled by (sx, sy); nothing when it lies
-// wholly behind the eye or off one side of the screen.
-void AppendPolygon(std::vector<SDL_Vertex>& vertices, const Projection& view,
-                   const Polygon& polygon, float sx = 1.0f, float sy = 1.0f) {
+// A polygon onto the raster, in pixels scaled by (sx, sy): shaded between its corners' colours
+// or flat in its first corner's. Nothing when it lies wholly behind the eye or off one side of
+// the screen.
+void PaintPolygon(Raster& raster, const Projection& view, const Polygon& polygon, bool shaded,
+                  float sx = 1.0f, float sy = 1.0f) {
     Polygon clipped = ClipNear(polygon);
     if (clipped.size() < 3) return;
     std::array<SDL_Vertex, 8> points;
@@ -122,21 +122,23 @@ void AppendPolygon(std::vector<SDL_Vertex>& vertices, const Projection& view,
         below = below && p.y > view.height() * sy;
     }
     if (left || right || above || below) return;
-    for (size_t i = 1; i + 1 < count; ++i) {
-        vertices.push_back(points[0]);
-        vertices.push_back(points[i]);
-        vertices.push_back(points[i + 1]);
+    if (shaded) {
+        raster.FillShaded(points.data(), count);
+        return;
     }
+    std::array<SDL_FPoint, 8> corners;
+    for (size_t i = 0; i < count; ++i) corners[i] = points[i].position;
+    raster.FillConvex(corners.data(), count, clipped[0].colour);
 }
 
 // A line between two camera-space points, cut at the near plane.
-void DrawLine(SDL_Renderer* renderer, const Projection& view, Vec3 a, Vec3 b, float dx = 0,
-              float dy = 0) {
+void DrawLine(Raster& raster, const Projection& view, Vec3 a, Vec3 b, SDL_Color colour,
+              float dx = 0, float dy = 0) {
     if (a.z < Projection::kNear && b.z < Projection::kNear) return;
     if (a.z < Projection::kNear) std::swap(a, b);
     if (b.z < Projection::kNear) b = a + (b - a) * ((Projection::kNear - a.z) / (b.z - a.z));
     SDL_FPoint p = view.ToScreen(a), q = view.ToScreen(b);
-    SDL_RenderDrawLineF(renderer, p.x + dx, p.y + dy, q.x + dx, q.y + dy);
+    raster.Line({p.x + dx, p.y + dy}, {q.x + dx, q.y + dy}, colour);
 }
 
 // The ground's colour at a point of height `height` whose slopes along x and y are given: from
@@ -164,11 +166,7 @@ struct Solid {
 Solid MakeSolid(Vec3 base, const float quaternion[4], const ModelLook& look, Vec3 eye,
                 int32_t handle) {
     Solid solid;
-    for (int i = 0; i < 8; ++i) {
-        Vec3 local{(i & 1 ? 0.5f : -0.5f) * look.width, (i & 2 ? 0.5f : -0.5f) * look.depth,
-                   i & 4 ? look.height : 0.0f};
-        solid.corners[i] = base + Rotate(quaternion, local);
-    }
+    solid.corners = BoxCorners(base, quaternion, look);
     solid.axes = {Rotate(quaternion, {1, 0, 0}), Rotate(quaternion, {0, 1, 0}),
                   Rotate(quaternion, {0, 0, 1})};
     solid.top = base + solid.axes[2] * look.height;
@@ -257,14 +255,11 @@ std::vector<Solid> SolidsOf(const host::World& world, Vec3 eye) {
 }
 
 // The faces the eye sees, lit, then their edges over them, then the top's front line.
-void DrawSolid(SDL_Renderer* renderer, std::vector<SDL_Vertex>& vertices, const Projection& view,
-               const Solid& solid) {
+void DrawSolid(Raster& raster, const Projection& view, const Solid& solid) {
     Vec3 eye = view.eye().position;
     std::array<Vec3, 8> camera;
     for (int i = 0; i < 8; ++i) camera[i] = view.ToCamera(solid.corners[i]);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     std::array<bool, 6> seen = SeenFaces(solid, eye);
-    vertices.clear();
     for (size_t f = 0; f < kFaces.size(); ++f) {
         const Face& face = kFaces[f];
         if (!seen[f]) continue;
@@ -273,30 +268,30 @@ void DrawSolid(SDL_Renderer* renderer, std::vector<SDL_Vertex>& vertices, const 
         SDL_Color colour = Shaded(solid.colour, shade);
         Polygon polygon;
         for (int corner : face.corners) polygon.push_back({camera[corner], colour});
-        AppendPolygon(vertices, view, polygon);
+        PaintPolygon(raster, view, polygon, false);
     }
-    FlushTriangles(renderer, vertices);
-    SetColour(renderer, Shaded(solid.colour, kEdgeShade));
+    SDL_Color edgeColour = Shaded(solid.colour, kEdgeShade);
     for (const Edge& edge : kEdges) {
-        if (EdgeSeen(seen, edge)) DrawLine(renderer, view, camera[edge.from], camera[edge.to]);
+        if (EdgeSeen(seen, edge)) {
+            DrawLine(raster, view, camera[edge.from], camera[edge.to], edgeColour);
+        }
     }
     if (solid.showsFront && seen[kTopFace]) {
         Vec3 front = (camera[6] + camera[7]) * 0.5f;
-        DrawLine(renderer, view, view.ToCamera(solid.top), front);
+        DrawLine(raster, view, view.ToCamera(solid.top), front, edgeColour);
     }
 }
 
 // The prop being edited: its seen edges thick and white, and a chevron above it pointing down.
-void DrawMark(SDL_Renderer* renderer, const Projection& view, const Solid& edited) {
+void DrawMark(Raster& raster, const Projection& view, const Solid& edited) {
     std::array<Vec3, 8> camera;
     for (int i = 0; i < 8; ++i) camera[i] = view.ToCamera(edited.corners[i]);
-    SetColour(renderer, kEditedMark);
     std::array<bool, 6> seen = SeenFaces(edited, view.eye().position);
     for (const Edge& edge : kEdges) {
         if (!EdgeSeen(seen, edge)) continue;
         for (float d : {-1.0f, 0.0f, 1.0f}) {
-            DrawLine(renderer, view, camera[edge.from], camera[edge.to], d, 0);
-            DrawLine(renderer, view, camera[edge.from], camera[edge.to], 0, d);
+            DrawLine(raster, view, camera[edge.from], camera[edge.to], kEditedMark, d, 0);
+            DrawLine(raster, view, camera[edge.from], camera[edge.to], kEditedMark, 0, d);
         }
     }
     std::optional<SDL_FPoint> top = view.Project(edited.top);
@@ -305,71 +300,74 @@ void DrawMark(SDL_Renderer* renderer, const Projection& view, const Solid& edite
     std::array<SDL_FPoint, 3> chevron = {{{x - kMarkChevron, y - kMarkChevron},
                                           {x + kMarkChevron, y - kMarkChevron},
                                           {x, y + kMarkChevron * 0.5f}}};
-    FillPolygon(renderer, chevron, kEditedMark);
-    Outline(renderer, chevron, kMarkOutline);
+    raster.FillConvex(chevron.data(), chevron.size(), kEditedMark);
+    for (size_t i = 0; i < chevron.size(); ++i) {
+        raster.Line(chevron[i], chevron[(i + 1) % chevron.size()], kMarkOutline);
+    }
 }
 
 }  // namespace
 
-WorldView::WorldView(SDL_Renderer* renderer) : renderer_(renderer) {}
-
-WorldView::~WorldView() {
-    if (ground_) SDL_DestroyTexture(ground_);
-}
-
-void WorldView::Draw(const host::World& world, const Projection& view, int32_t editedProp) {
-    DrawGround(world, view);
-    DrawGrid(world, view);
-    DrawSolids(world, view, editedProp);
-}
-
-SDL_Texture* WorldView::GroundTarget(int width, int height) {
-    int w = std::max(1, (width + kGroundDivisor - 1) / kGroundDivisor);
-    int h = std::max(1, (height + kGroundDivisor - 1) / kGroundDivisor);
-    if (ground_ && w == groundWidth_ && h == groundHeight_) return ground_;
-    if (ground_) SDL_DestroyTexture(ground_);
-    ground_ = nullptr;
-    groundShows_.reset();
-    if (!SDL_RenderTargetSupported(renderer_)) return nullptr;
-    ground_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!ground_) return nullptr;
-    SDL_SetTextureBlendMode(ground_, SDL_BLENDMODE_NONE);
-    groundWidth_ = w;
-    groundHeight_ = h;
-    return ground_;
-}
-
-void WorldView::DrawGround(const host::World& world, const Projection& view) {
-    SDL_Texture* target =
-        GroundTarget(static_cast<int>(view.width()), static_cast<int>(view.height()));
+WorldView::SceneKey WorldView::KeyOf(const host::World& world, const Projection& view,
+                                     int32_t editedProp) {
     const Eye& eye = view.eye();
-    GroundKey key{eye.position, eye.forward, eye.fovY, view.width(), view.height()};
-    if (target && groundShows_ == key) {
-        SDL_RenderCopy(renderer_, target, nullptr, nullptr);
+    SceneKey key;
+    key.ground = {eye.position, eye.forward, eye.fovY, view.width(), view.height()};
+    key.focus = FocusOf(world);
+    key.player = world.player.position;
+    key.editedProp = editedProp;
+    for (const auto& [handle, prop] : world.props) {
+        if (!prop.visible) continue;
+        key.props.push_back(
+            {handle,
+             prop.model,
+             prop.position,
+             {prop.quaternion[0], prop.quaternion[1], prop.quaternion[2], prop.quaternion[3]}});
+    }
+    return key;
+}
+
+void WorldView::Draw(const host::World& world, const Projection& view, int32_t editedProp,
+                     Raster& target) {
+    SceneKey key = KeyOf(world, view, editedProp);
+    bool still = key == lastScene_;
+    if (still && kept_.width() == target.width() && kept_.height() == target.height()) {
+        target.Stretch(kept_.raster());  // the same size: a copy
         return;
     }
-    // Drawn into the texture, the screen's pixels scale down by (sx, sy).
-    float sx = 1.0f, sy = 1.0f;
-    if (target) {
-        SDL_SetRenderTarget(renderer_, target);
-        sx = groundWidth_ / view.width();
-        sy = groundHeight_ / view.height();
+    DrawGround(world, view, target);
+    DrawGrid(world, view, target);
+    DrawSolids(world, view, editedProp, target);
+    // Kept from the second frame that shows the same on: a moving view costs no copy.
+    if (still) {
+        kept_.Resize(target.width(), target.height());
+        kept_.raster().Stretch(target);
+    } else {
+        kept_.Resize(0, 0);
     }
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SetColour(renderer_, kHaze);
-    SDL_RenderClear(renderer_);
-    DrawSky(view, sx, sy);
-    DrawGroundPatch(world, view, sx, sy);
-    if (target) {
-        SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_RenderCopy(renderer_, target, nullptr, nullptr);
+    lastScene_ = std::move(key);
+}
+
+void WorldView::DrawGround(const host::World& world, const Projection& view, Raster& target) {
+    int w = std::max(1, (target.width() + kGroundDivisor - 1) / kGroundDivisor);
+    int h = std::max(1, (target.height() + kGroundDivisor - 1) / kGroundDivisor);
+    const Eye& eye = view.eye();
+    EyeKey key{eye.position, eye.forward, eye.fovY, view.width(), view.height()};
+    if (ground_.width() != w || ground_.height() != h || groundShows_ != key) {
+        ground_.Resize(w, h);
+        Raster ground = ground_.raster();
+        // Drawn into the smaller raster, the screen's pixels scale down by (sx, sy).
+        float sx = w / view.width(), sy = h / view.height();
+        ground.Clear(kHaze);
+        DrawSky(view, ground, sy);
+        DrawGroundPatch(world, view, ground, sx, sy);
         groundShows_ = key;
     }
+    target.Stretch(ground_.raster());
 }
 
 // The sky down to the horizon: the screen row of a level look straight ahead.
-void WorldView::DrawSky(const Projection& view, float sx, float sy) {
+void WorldView::DrawSky(const Projection& view, Raster& ground, float sy) {
     const Eye& eye = view.eye();
     Vec3 level{eye.forward.x, eye.forward.y, 0.0f};
     float horizon = 0.0f;
@@ -379,17 +377,14 @@ void WorldView::DrawSky(const Projection& view, float sx, float sy) {
     }
     horizon = std::clamp(horizon, 0.0f, view.height()) * sy;
     if (horizon <= 0.0f) return;
-    float w = view.width() * sx;
-    SDL_Vertex sky[6] = {{{0, 0}, kZenith, {0, 0}},     {{w, 0}, kZenith, {0, 0}},
-                         {{w, horizon}, kHaze, {0, 0}}, {{0, 0}, kZenith, {0, 0}},
-                         {{w, horizon}, kHaze, {0, 0}}, {{0, horizon}, kHaze, {0, 0}}};
-    SDL_RenderGeometry(renderer_, nullptr, sky, 6, nullptr, 0);
+    // The rows whose centres lie above the horizon, shaded as SDL shades a triangle's row.
+    ground.Gradient(0, static_cast<int>(std::ceil(horizon - 0.5f)), kZenith, kHaze);
 }
 
 // A square patch of cells ahead of the eye, coarser the higher the eye, fading into the haze
 // towards its edge.
-void WorldView::DrawGroundPatch(const host::World& world, const Projection& view, float sx,
-                                float sy) {
+void WorldView::DrawGroundPatch(const host::World& world, const Projection& view, Raster& ground,
+                                float sx, float sy) {
     const Eye& eye = view.eye();
     Vec3 level{eye.forward.x, eye.forward.y, 0.0f};
     float above =
@@ -432,15 +427,13 @@ void WorldView::DrawGroundPatch(const host::World& world, const Projection& view
         }
     }
     std::sort(order.begin(), order.end());
-    vertices_.clear();
     for (const auto& [distance, at] : order) {
         Polygon quad = {grid[at], grid[at + 1], grid[at + n + 1], grid[at + n]};
-        AppendPolygon(vertices_, view, quad, sx, sy);
+        PaintPolygon(ground, view, quad, true, sx, sy);
     }
-    FlushTriangles(renderer_, vertices_);
 }
 
-void WorldView::DrawGrid(const host::World& world, const Projection& view) {
+void WorldView::DrawGrid(const host::World& world, const Projection& view, Raster& target) {
     Vec3 focus = FocusOf(world);
     float distance = Length(focus - view.eye().position);
     float step = distance < 14.0f ? 1.0f : distance < 56.0f ? 4.0f : 16.0f;
@@ -458,27 +451,27 @@ void WorldView::DrawGrid(const host::World& world, const Projection& view) {
     auto major = [&](float origin, int line) {
         return std::lround(origin / step + line - kGridHalfLines) % kGridMajorEvery == 0;
     };
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     for (int line = 0; line < n; ++line) {
-        SetColour(renderer_, major(originX, line) ? kGridMajor : kGridLine);
+        SDL_Color colour = major(originX, line) ? kGridMajor : kGridLine;
         for (int k = 0; k + 1 < n; ++k) {
-            DrawLine(renderer_, view, points[k * n + line], points[(k + 1) * n + line]);
+            DrawLine(target, view, points[k * n + line], points[(k + 1) * n + line], colour);
         }
-        SetColour(renderer_, major(originY, line) ? kGridMajor : kGridLine);
+        colour = major(originY, line) ? kGridMajor : kGridLine;
         for (int k = 0; k + 1 < n; ++k) {
-            DrawLine(renderer_, view, points[line * n + k], points[line * n + k + 1]);
+            DrawLine(target, view, points[line * n + k], points[line * n + k + 1], colour);
         }
     }
 }
 
-void WorldView::DrawSolids(const host::World& world, const Projection& view, int32_t editedProp) {
+void WorldView::DrawSolids(const host::World& world, const Projection& view, int32_t editedProp,
+                           Raster& target) {
     std::vector<Solid> solids = SolidsOf(world, view.eye().position);
     const Solid* edited = nullptr;
     for (const Solid& solid : solids) {
         if (editedProp != 0 && solid.handle == editedProp) edited = &solid;
-        DrawSolid(renderer_, vertices_, view, solid);
+        DrawSolid(target, view, solid);
     }
-    if (edited) DrawMark(renderer_, view, *edited);  // over everything
+    if (edited) DrawMark(target, view, *edited);  // over everything
 }
 
 }  // namespace sandbox::window

@@ -1,0 +1,39 @@
+#include "tools/sandbox/window/OrbitDistance.h"
+
+#include <cstring>
+
+#include "editor/CameraNavigation.h"
+
+namespace sandbox::window {
+
+namespace {
+
+// What a handled call wrote through its first argument.
+std::optional<int32_t> FirstOut(const host::NativeCallRecord& call) {
+    for (const host::NativeWrite& write : call.writes) {
+        if (write.argIndex == 0) {
+            int32_t value;
+            std::memcpy(&value, &write.bits, sizeof value);
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void OrbitDistanceTracker::Update(const std::vector<host::NativeCallRecord>& calls) {
+    if (calls.size() < seen_) seen_ = 0;
+    for (; seen_ < calls.size(); ++seen_) {
+        const host::NativeCallRecord& call = calls[seen_];
+        if (!call.handled || !call.violations.empty()) continue;
+        if (call.name == "CREATE_CAM") {
+            distance_ = editor::kStartDistance;
+        } else if (call.name == "GET_MOUSE_WHEEL" && distance_) {
+            // A wheel the host did not report leaves the editor's 0.
+            distance_ = editor::ZoomedDistance(*distance_, FirstOut(call).value_or(0));
+        }
+    }
+}
+
+}  // namespace sandbox::window

@@ -126,14 +126,14 @@ private:
         if (value.kind == Kind::Integer || value.kind == Kind::Decimal) {
             if (ParseDecimal(value.text, out)) return true;
             return Fail(value, field,
-                        value.text +
+                        Excerpt(value.text) +
                             " is no finite single-precision float (too large, or so "
                             "small it would read as zero)");
         }
         if (value.kind == Kind::String) {
             if (ParseSpecial(value.text, out)) return true;
             return Fail(value, field,
-                        "\"" + value.text +
+                        "\"" + Excerpt(value.text) +
                             "\" is no float: write a number, or \"inf\", \"-inf\", \"nan\" or "
                             "\"0x\" and eight hex digits of the bits");
         }
@@ -158,7 +158,8 @@ private:
             bool known = false;
             for (const char* key : allowed) known = known || name == key;
             if (!known) {
-                return Fail(value, field.empty() ? name : field + "." + name,
+                std::string shown = Excerpt(name);
+                return Fail(value, field.empty() ? shown : field + "." + shown,
                             "no such field in version " + std::to_string(kJsonVersion));
             }
         }

@@ -14,6 +14,7 @@
 
 #include "tests/layout/LayoutTest.h"
 #include "tools/layout/Map.h"
+#include "tools/layout/Report.h"
 
 namespace layout_test {
 namespace {
@@ -95,6 +96,15 @@ namespace {
 
 constexpr float kSine45 = 0.70710677f;
 
+// The props LOAD builds from the save at `path`, and the frame the map draws them in.
+layout::MapFrame FrameOfSave(const std::string& path) {
+    layout::SaveReader save;
+    layout::SaveTally tally;
+    layout::Records taken;
+    EXPECT_TRUE(save.Open(path) && layout::TakenRecords(save, tally, taken));
+    return layout::FrameOf(taken);
+}
+
 class MapTest : public testing::Test {
 protected:
     InFolder folder_;
@@ -116,7 +126,7 @@ TEST_F(MapTest, DrawsEachPropLoadBuildsWithItsColourAndHeading) {
     EXPECT_EQ(picture.width(), layout::kMapWidth);
     EXPECT_EQ(picture.height(), layout::kMapHeight);
 
-    layout::MapFrame frame = layout::FrameOf(layout::Inspect({save.begin(), save.end()}));
+    layout::MapFrame frame = FrameOfSave("in.bin");
     double northX = frame.PixelX(0), northY = frame.PixelY(0);
     double westX = frame.PixelX(10), westY = frame.PixelY(0);
     Rgb north = layout::ModelColour(2), west = layout::ModelColour(7);
@@ -145,7 +155,7 @@ TEST_F(MapTest, AnEmptySaveGivesAnEmptyGround) {
     ASSERT_EQ(RunLayout({"map", "in.bin", "-o", "map.png"}).status, 0);
     Picture picture(ReadFile("map.png"));
     ASSERT_TRUE(picture.ok());
-    layout::MapFrame frame = layout::FrameOf(layout::Inspect({}));
+    layout::MapFrame frame = layout::FrameOf({});
     EXPECT_EQ(picture.At(frame.PixelX(0.5), frame.PixelY(0.5)), layout::kGroundColour);
 }
 
@@ -171,7 +181,7 @@ TEST_P(FarMapTest, IsDrawnAroundThem) {
     ASSERT_EQ(*status, 0);
     Picture picture(ReadFile("map.png"));
     ASSERT_TRUE(picture.ok()) << IMG_GetError();
-    layout::MapFrame frame = layout::FrameOf(layout::Inspect({save.begin(), save.end()}));
+    layout::MapFrame frame = FrameOfSave("in.bin");
     EXPECT_EQ(picture.At(frame.PixelX(far.x), frame.PixelY(far.y)), layout::ModelColour(2));
 }
 

@@ -176,20 +176,21 @@ private:
 
 }  // namespace
 
-std::string ToJson(const std::vector<PlacementRecord>& records) {
-    std::string out = "{\n  \"version\": " + std::to_string(kJsonVersion) + ",\n  \"records\": [";
-    for (size_t index = 0; index < records.size(); ++index) {
-        const PlacementRecord& record = records[index];
-        out += index == 0 ? "\n" : ",\n";
-        out += "    {\"model\": " + std::to_string(record.placement.modelIndex) +
-               ", \"room\": " + std::to_string(record.placement.roomKey);
-        AppendVector(out, "position", record.transform.position, kPositionAxes);
-        AppendVector(out, "rotation", record.transform.rotation, kRotationAxes);
-        out += "}";
-    }
-    out += records.empty() ? "]\n}\n" : "\n  ]\n}\n";
-    return out;
+void JsonWriter::Begin(std::string& out) {
+    out += "{\n  \"version\": " + std::to_string(kJsonVersion) + ",\n  \"records\": [";
 }
+
+void JsonWriter::Add(std::string& out, const PlacementRecord& record) {
+    out += any_ ? ",\n" : "\n";
+    any_ = true;
+    out += "    {\"model\": " + std::to_string(record.placement.modelIndex) +
+           ", \"room\": " + std::to_string(record.placement.roomKey);
+    AppendVector(out, "position", record.transform.position, kPositionAxes);
+    AppendVector(out, "rotation", record.transform.rotation, kRotationAxes);
+    out += "}";
+}
+
+void JsonWriter::End(std::string& out) { out += any_ ? "\n  ]\n}\n" : "]\n}\n"; }
 
 bool FromJson(std::string_view text, std::vector<PlacementRecord>& records, JsonProblem& problem) {
     JsonValue root;

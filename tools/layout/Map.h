@@ -6,15 +6,21 @@
 #include <string>
 
 #include "tools/ModelLooks.h"
-#include "tools/layout/Report.h"
+#include "tools/layout/Input.h"
 
 namespace layout {
 
 // Why this build cannot draw; null where it can.
 extern const char* const kNoMapReason;
 
+// What the map shows: the props LOAD builds, and how many entries of the file it does not.
+struct MapContent {
+    Records props;
+    uint64_t notDrawn = 0;
+};
+
 // False with `problem` set when the picture cannot be made.
-bool DrawMapPng(const std::string& title, const SaveReport& report, Bytes& png,
+bool DrawMapPng(const std::string& title, const MapContent& content, std::string& png,
                 std::string& problem);
 
 // Where things lie in the picture, in pixels from its top-left corner.
@@ -32,9 +38,9 @@ struct MapFrame {
     double PixelY(double y) const { return top + size / 2.0 - (y - centreY) * pixelsPerUnit; }
 };
 
-// The ground around the props LOAD builds, with a margin; a small square around the origin when
-// there are none.
-MapFrame FrameOf(const SaveReport& report);
+// The ground around the props, with a margin; a small square around the origin when there are
+// none.
+MapFrame FrameOf(const Records& props);
 
 using looks::Rgb;
 // The colour of a catalogue index, the one the sandbox's window gives it too.

@@ -12,11 +12,17 @@ constexpr double kLeastSpan = 20.0;
 
 }  // namespace
 
-MapFrame FrameOf(const SaveReport& report) {
+MapFrame FrameOf(const Records& props) {
     MapFrame frame;
-    TakenBox box = TakenBoxOf(report.judged);
     // In double: the sum and the span of two large floats may be beyond any float.
-    double low[2] = {box.low[0], box.low[1]}, high[2] = {box.high[0], box.high[1]};
+    double low[2] = {}, high[2] = {};
+    for (size_t index = 0; index < props.size(); ++index) {
+        for (int axis = 0; axis < 2; ++axis) {
+            double at = props[index].transform.position[axis];
+            low[axis] = index == 0 ? at : std::min(low[axis], at);
+            high[axis] = index == 0 ? at : std::max(high[axis], at);
+        }
+    }
     frame.centreX = (low[0] + high[0]) / 2;
     frame.centreY = (low[1] + high[1]) / 2;
     double span =

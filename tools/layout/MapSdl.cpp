@@ -10,6 +10,7 @@
 
 #include "tools/layout/FloatText.h"
 #include "tools/layout/Map.h"
+#include "tools/layout/Report.h"
 #include "tools/layout/Rotation.h"
 #include "tools/sandbox/window/Looks.h"
 #include "tools/sandbox/window/Text.h"
@@ -20,8 +21,6 @@ const char* const kNoMapReason = nullptr;
 
 namespace {
 
-using editor::save::JudgedRecord;
-using editor::save::Verdict;
 using sandbox::window::ColourOf;
 
 constexpr SDL_Color kPanel{22, 26, 24, 255};
@@ -50,7 +49,7 @@ std::string Number(double value) {
 
 // A stream into a growing byte buffer, for SDL_image's PNG writer.
 struct MemoryStream {
-    Bytes& bytes;
+    std::string& bytes;
     Sint64 position = 0;
 
     static MemoryStream& Of(SDL_RWops* rw) {
@@ -58,7 +57,7 @@ struct MemoryStream {
     }
 };
 
-SDL_RWops* OpenMemoryStream(Bytes& bytes) {
+SDL_RWops* OpenMemoryStream(std::string& bytes) {
     SDL_RWops* rw = SDL_AllocRW();
     if (!rw) return nullptr;
     rw->type = SDL_RWOPS_UNKNOWN;
@@ -117,8 +116,8 @@ public:
 
     bool ready() const { return renderer_ != nullptr; }
 
-    void Draw(const std::string& title, const SaveReport& report) {
-        MapFrame frame = FrameOf(report);
+    void Draw(const std::string& title, const MapContent& content) {
+        MapFrame frame = FrameOf(content.props);
         Fill({0, 0, kMapWidth, kMapHeight}, kPanel);
         SDL_Rect ground{frame.left, frame.top, frame.size, frame.size};
         Fill(ground, ColourOf(kGroundColour));
@@ -126,20 +125,19 @@ public:
         double step = RoundStep(frame.size / frame.pixelsPerUnit / 5);
         DrawGrid(frame, step);
         std::map<int, int> counts;
-        for (const JudgedRecord& entry : report.judged) {
-            if (entry.verdict != Verdict::Taken) continue;
-            DrawProp(frame, entry.record);
-            ++counts[entry.record.placement.modelIndex];
+        for (const editor::PlacementRecord& prop : content.props) {
+            DrawProp(frame, prop);
+            ++counts[prop.placement.modelIndex];
         }
         SDL_RenderSetClipRect(renderer_, nullptr);
         DrawScaleBar(frame, step);
-        Text(titleFont_, title + ": " + Counted(report.taken, "prop", "props"), frame.left, 14,
-             kText);
-        DrawLegend(frame, counts, report);
+        Text(titleFont_, title + ": " + Counted(content.props.size(), "prop", "props"), frame.left,
+             14, kText);
+        DrawLegend(frame, counts, content);
         SDL_RenderFlush(renderer_);
     }
 
-    bool SavePng(Bytes& png) {
+    bool SavePng(std::string& png) {
         SDL_RWops* stream = OpenMemoryStream(png);
         return stream && IMG_SavePNG_RW(surface_, stream, 1) == 0;
     }
@@ -203,7 +201,7 @@ private:
     }
 
     void DrawLegend(const MapFrame& frame, const std::map<int, int>& counts,
-                    const SaveReport& report) {
+                    const MapContent& content) {
         int y = frame.top;
         Text(font_, "model   hash          props", kLegendLeft, y, kQuietText);
         y += 26;
@@ -218,10 +216,11 @@ private:
         Text(font_, "A line points where a prop faces.", kLegendLeft, y, kQuietText);
         y += 22;
         Text(font_, "North (+y) is up.", kLegendLeft, y, kQuietText);
-        size_t left = report.judged.size() - static_cast<size_t>(report.taken);
-        if (left > 0) {
+        if (content.notDrawn > 0) {
             y += 22;
-            Text(font_, "Not drawn: " + Counted(left, "entry", "entries") + " LOAD does not take.",
+            Text(font_,
+                 "Not drawn: " + Counted(content.notDrawn, "entry", "entries") +
+                     " LOAD does not take.",
                  kLegendLeft, y, kQuietText);
         }
     }
@@ -247,14 +246,14 @@ private:
 
 }  // namespace
 
-bool DrawMapPng(const std::string& title, const SaveReport& report, Bytes& png,
+bool DrawMapPng(const std::string& title, const MapContent& content, std::string& png,
                 std::string& problem) {
     Picture picture;
     if (!picture.ready()) {
         problem = std::string("no surface to draw on: ") + SDL_GetError();
         return false;
     }
-    picture.Draw(title, report);
+    picture.Draw(title, content);
     png.clear();
     if (!picture.SavePng(png)) {
         problem = std::string("the picture could not be encoded as PNG: ") + SDL_GetError();

@@ -5,7 +5,7 @@ namespace layout {
 
 const char* const kNoMapReason = "drawing a map is in the Linux build of this tool only";
 
-bool DrawMapPng(const std::string&, const SaveReport&, Bytes&, std::string& problem) {
+bool DrawMapPng(const std::string&, const MapContent&, std::string&, std::string& problem) {
     problem = kNoMapReason;
     return false;
 }

@@ -13,6 +13,7 @@
 #include "tools/layout/Report.h"
 #include "tools/layout/Rotation.h"
 #include "tools/sandbox/window/Looks.h"
+#include "tools/sandbox/window/Paint.h"
 #include "tools/sandbox/window/Text.h"
 
 namespace layout {
@@ -28,18 +29,11 @@ constexpr SDL_Color kGrid{48, 62, 52, 255};
 constexpr SDL_Color kOutline{10, 12, 10, 255};
 constexpr SDL_Color kText{235, 235, 235, 255};
 constexpr SDL_Color kQuietText{170, 180, 170, 255};
-constexpr int kLegendLeft = 736;
+constexpr int kLegendLeft = 752;
 constexpr int kTextPixels = 15;
 constexpr int kTitlePixels = 18;
-
-// The largest of 1, 2, 5 times a power of ten that is at most `most`.
-double RoundStep(double most) {
-    double power = std::pow(10.0, std::floor(std::log10(most)));
-    for (double factor : {5.0, 2.0}) {
-        if (factor * power <= most) return factor * power;
-    }
-    return power;
-}
+constexpr int kLabelPixels = 12;
+constexpr int kLabelGap = 6;  // between the ground's edge and a label
 
 std::string Number(double value) {
     char text[32];
@@ -102,11 +96,13 @@ public:
             ttfStarted_ = true;
             font_ = TTF_OpenFont(sandbox::window::kSystemFont, kTextPixels);
             titleFont_ = TTF_OpenFont(sandbox::window::kSystemFont, kTitlePixels);
+            labelFont_ = TTF_OpenFont(sandbox::window::kSystemFont, kLabelPixels);
         }
     }
     ~Picture() {
         if (font_) TTF_CloseFont(font_);
         if (titleFont_) TTF_CloseFont(titleFont_);
+        if (labelFont_) TTF_CloseFont(labelFont_);
         if (ttfStarted_) TTF_Quit();
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (surface_) SDL_FreeSurface(surface_);
@@ -122,18 +118,18 @@ public:
         SDL_Rect ground{frame.left, frame.top, frame.size, frame.size};
         Fill(ground, ColourOf(kGroundColour));
         SDL_RenderSetClipRect(renderer_, &ground);
-        double step = RoundStep(frame.size / frame.pixelsPerUnit / 5);
-        DrawGrid(frame, step);
+        DrawGrid(frame);
         std::map<int, int> counts;
         for (const editor::PlacementRecord& prop : content.props) {
             DrawProp(frame, prop);
             ++counts[prop.placement.modelIndex];
         }
         SDL_RenderSetClipRect(renderer_, nullptr);
-        DrawScaleBar(frame, step);
+        DrawGridLabels(frame);
         Text(titleFont_, title + ": " + Counted(content.props.size(), "prop", "props"), frame.left,
              14, kText);
-        DrawLegend(frame, counts, content);
+        int y = DrawLegend(frame, counts, content);
+        DrawScaleBar(frame, y + 28);
         SDL_RenderFlush(renderer_);
     }
 
@@ -151,37 +147,52 @@ private:
         SDL_RenderFillRect(renderer_, &box);
     }
 
-    void DrawGrid(const MapFrame& frame, double step) {
+    void DrawGrid(const MapFrame& frame) {
         Colour(kGrid);
-        double half = frame.size / 2.0 / frame.pixelsPerUnit;
-        // Lines counted, not stepped along: far from the origin `x += step` no longer moves x.
-        auto lines = [&](double centre, auto draw) {
-            double first = std::ceil((centre - half) / step);
-            long count = static_cast<long>(std::floor((centre + half) / step) - first);
-            for (long i = 0; i <= count; ++i) draw((first + static_cast<double>(i)) * step);
-        };
-        lines(frame.centreX, [&](double x) {
-            int px = static_cast<int>(std::lround(frame.PixelX(x)));
+        for (const GridLine& line : GridLines(frame, 0)) {
+            int px = static_cast<int>(std::lround(line.pixel));
             SDL_RenderDrawLine(renderer_, px, frame.top, px, frame.top + frame.size - 1);
-        });
-        lines(frame.centreY, [&](double y) {
-            int py = static_cast<int>(std::lround(frame.PixelY(y)));
+        }
+        for (const GridLine& line : GridLines(frame, 1)) {
+            int py = static_cast<int>(std::lround(line.pixel));
             SDL_RenderDrawLine(renderer_, frame.left, py, frame.left + frame.size - 1, py);
-        });
+        }
     }
 
-    // A square in the model's colour, and a line from its centre towards where it faces.
-    void DrawProp(const MapFrame& frame, const editor::PlacementRecord& record) {
-        const float* position = record.transform.position;
+    // Each line's coordinate outside the ground: x below it, y to its left.
+    void DrawGridLabels(const MapFrame& frame) {
+        for (const GridLine& line : GridLines(frame, 0)) {
+            int width = TextWidth(labelFont_, line.label);
+            Text(labelFont_, line.label, static_cast<int>(std::lround(line.pixel)) - width / 2,
+                 frame.top + frame.size + kLabelGap / 2, kQuietText);
+        }
+        for (const GridLine& line : GridLines(frame, 1)) {
+            int width = TextWidth(labelFont_, line.label);
+            Text(labelFont_, line.label, frame.left - kLabelGap - width,
+                 static_cast<int>(std::lround(line.pixel)) - kLabelPixels * 2 / 3, kQuietText);
+        }
+    }
+
+    // The model's footprint in its colour, outlined, and a line from the prop's position towards
+    // where it faces; a prop too small to see at this scale still shows as a dot.
+    void DrawProp(const MapFrame& frame, const editor::PlacementRecord& prop) {
+        SDL_Color colour = ColourOf(ModelColour(prop.placement.modelIndex));
+        std::array<SDL_FPoint, 4> corners;
+        std::array<looks::Point, 4> footprint = MapFootprint(prop);
+        for (size_t i = 0; i < corners.size(); ++i) {
+            corners[i] = {static_cast<float>(frame.PixelX(footprint[i].x)),
+                          static_cast<float>(frame.PixelY(footprint[i].y))};
+        }
+        sandbox::window::FillPolygon(renderer_, corners, colour);
+        sandbox::window::Outline(renderer_, corners, kOutline);
+        const float* position = prop.transform.position;
         int x = static_cast<int>(std::lround(frame.PixelX(position[0])));
         int y = static_cast<int>(std::lround(frame.PixelY(position[1])));
-        SDL_Color colour = ColourOf(ModelColour(record.placement.modelIndex));
-        SDL_Rect square{x - kPropPixels / 2, y - kPropPixels / 2, kPropPixels, kPropPixels};
-        Fill(square, colour);
-        Colour(kOutline);
-        SDL_RenderDrawRect(renderer_, &square);
+        Fill({x - kLeastPropPixels / 2, y - kLeastPropPixels / 2, kLeastPropPixels,
+              kLeastPropPixels},
+             colour);
         double dx, dy;
-        if (GroundHeading(record.transform.rotation, dx, dy)) {
+        if (GroundHeading(prop.transform.rotation, dx, dy)) {
             Colour(colour);
             int endX = x + static_cast<int>(std::lround(dx * kHeadingPixels));
             int endY = y - static_cast<int>(std::lround(dy * kHeadingPixels));
@@ -191,17 +202,19 @@ private:
         }
     }
 
-    void DrawScaleBar(const MapFrame& frame, double step) {
+    void DrawScaleBar(const MapFrame& frame, int top) {
+        double step = GridStep(frame);
         int length = static_cast<int>(std::lround(step * frame.pixelsPerUnit));
-        int left = frame.left + 16, base = frame.top + frame.size - 20;
+        int left = kLegendLeft, base = top + 26;
+        Text(font_, Number(step) + (step == 1 ? " unit" : " units"), left, top, kText);
         Fill({left, base, length, 3}, kText);
         Fill({left, base - 6, 2, 9}, kText);
         Fill({left + length - 2, base - 6, 2, 9}, kText);
-        Text(font_, Number(step) + (step == 1 ? " unit" : " units"), left, base - 26, kText);
     }
 
-    void DrawLegend(const MapFrame& frame, const std::map<int, int>& counts,
-                    const MapContent& content) {
+    // The legend's rows; returns where it ends.
+    int DrawLegend(const MapFrame& frame, const std::map<int, int>& counts,
+                   const MapContent& content) {
         int y = frame.top;
         Text(font_, "model   hash          props", kLegendLeft, y, kQuietText);
         y += 26;
@@ -213,16 +226,25 @@ private:
             y += 24;
         }
         y += 16;
-        Text(font_, "A line points where a prop faces.", kLegendLeft, y, kQuietText);
+        Text(font_, "A prop shows as its footprint;", kLegendLeft, y, kQuietText);
+        y += 22;
+        Text(font_, "a line points where it faces.", kLegendLeft, y, kQuietText);
         y += 22;
         Text(font_, "North (+y) is up.", kLegendLeft, y, kQuietText);
         if (content.notDrawn > 0) {
             y += 22;
-            Text(font_,
-                 "Not drawn: " + Counted(content.notDrawn, "entry", "entries") +
-                     " LOAD does not take.",
-                 kLegendLeft, y, kQuietText);
+            Text(font_, "Not drawn: " + Counted(content.notDrawn, "entry", "entries"), kLegendLeft,
+                 y, kQuietText);
+            y += 22;
+            Text(font_, "that LOAD does not take.", kLegendLeft, y, kQuietText);
         }
+        return y;
+    }
+
+    int TextWidth(TTF_Font* font, const std::string& text) {
+        int width = 0, height = 0;
+        if (font) TTF_SizeUTF8(font, text.c_str(), &width, &height);
+        return width;
     }
 
     void Text(TTF_Font* font, const std::string& text, int x, int y, SDL_Color colour) {
@@ -242,6 +264,7 @@ private:
     bool ttfStarted_ = false;
     TTF_Font* font_ = nullptr;
     TTF_Font* titleFont_ = nullptr;
+    TTF_Font* labelFont_ = nullptr;
 };
 
 }  // namespace

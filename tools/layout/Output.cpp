@@ -1,6 +1,7 @@
 #include "tools/layout/Output.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -144,6 +145,19 @@ std::unique_ptr<Output> Replacing(const std::string& path, std::string& problem)
     return std::make_unique<ReplacingOutput>(file, temporary, handle);
 }
 
+// A device or a pipe at `path` that the file system does not show as one: Windows knows its
+// devices (NUL, CON) by their names only. Null when there is none.
+std::unique_ptr<Output> UnlistedDevice(const std::string& path) {
+    int descriptor = open(path.c_str(), kOpenToWrite);
+    if (descriptor < 0) return nullptr;
+    struct stat status;
+    if (fstat(descriptor, &status) == 0 && (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))) {
+        return std::make_unique<DirectOutput>(descriptor);
+    }
+    close(descriptor);
+    return nullptr;
+}
+
 std::unique_ptr<Output> Direct(const std::string& path, std::string& problem) {
     int descriptor = open(path.c_str(), kOpenToWrite);
     if (descriptor < 0) {
@@ -161,8 +175,10 @@ std::unique_ptr<Output> Output::Open(const std::string& path, std::ostream& stan
     std::error_code error;
     fs::file_status status = fs::status(path, error);  // of what a link names
     switch (status.type()) {
-        case fs::file_type::regular:
-        case fs::file_type::not_found: return Replacing(path, problem);
+        case fs::file_type::regular: return Replacing(path, problem);
+        case fs::file_type::not_found:
+            if (std::unique_ptr<Output> device = UnlistedDevice(path)) return device;
+            return Replacing(path, problem);
         case fs::file_type::character:
         case fs::file_type::block:
         case fs::file_type::fifo: return Direct(path, problem);

@@ -143,6 +143,7 @@ int Move(Console& console, const MoveOptions& options) {
     if (save.failed()) return console.ReadFailed(options.file);
     // The bytes after the last whole record are no record; they stay as they were.
     output->Write(save.Tail());
+    save.Close();  // it may be the file the output replaces
     return console.Finish(*output, target,
                           Counted(save.records(), "record", "records") + ", " + done);
 }

@@ -14,8 +14,11 @@ constexpr size_t kHeadBytes = 4096;
 
 }  // namespace
 
-SaveReader::~SaveReader() {
+SaveReader::~SaveReader() { Close(); }
+
+void SaveReader::Close() {
     if (file_) platform::Files().Close(file_);
+    file_ = nullptr;
 }
 
 bool SaveReader::Open(const std::string& path) {
@@ -32,6 +35,10 @@ bool SaveReader::Open(const std::string& path) {
 // The next piece of the file, after what is left of the buffer's records; false when the file
 // gave fewer bytes than it had when it was opened.
 bool SaveReader::Fill() {
+    if (!file_) {
+        failed_ = true;  // closed before its end
+        return false;
+    }
     buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<ptrdiff_t>(at_));
     at_ = 0;
     size_t kept = buffer_.size();

@@ -39,6 +39,8 @@ public:
     bool failed() const { return failed_; }
     // The bytes after the last whole record, once Next has come to the end.
     std::string_view Tail() const;
+    // Lets the file go; what was read stays readable. Windows replaces no file that is open.
+    void Close();
 
 private:
     static constexpr size_t kRecordBytes = sizeof(editor::PlacementRecord);

@@ -6,20 +6,13 @@
 namespace layout_test {
 namespace {
 
-constexpr const char* kJson =
-    "{\n  \"version\": 1,\n  \"records\": [\n    {\"model\": 3, \"room\": -12, \"position\": "
-    "{\"x\": 10, \"y\": -4, \"z\": 3.25}, \"rotation\": {\"x\": 0, \"y\": 0, \"z\": 0, \"w\": "
-    "1}}\n  ]\n}\n";
-
-std::string Save() { return SaveOf({Record(2, 7, 1, 2, 3), Record(5, 7, 4, 5, 6)}); }
-
 // The folder every case starts from: a save and a JSON text under telling names and under
 // names that say nothing.
 void MakeFiles() {
-    WriteFile("save.bin", Save());
-    WriteFile("save", Save());
-    WriteFile("layout.json", kJson);
-    WriteFile("layout.txt", std::string("\xEF\xBB\xBF \r\n\t") + kJson);  // marked, indented
+    WriteFile("save.bin", SmallSave());
+    WriteFile("save", SmallSave());
+    WriteFile("layout.json", kSmallJson);
+    WriteFile("layout.txt", std::string("\xEF\xBB\xBF \r\n\t") + kSmallJson);  // marked, indented
     WriteFile("notes.txt", "a note");
 }
 
@@ -63,8 +56,8 @@ TEST_P(WrongKindTest, IsRefusedNamingTheCommandToUse) {
     EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Listing("."), before);
-    EXPECT_EQ(ReadFile("save.bin"), Save());
-    EXPECT_EQ(ReadFile("layout.json"), kJson);
+    EXPECT_EQ(ReadFile("save.bin"), SmallSave());
+    EXPECT_EQ(ReadFile("layout.json"), kSmallJson);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, WrongKindTest, testing::ValuesIn(WrongKinds()),
@@ -79,13 +72,13 @@ TEST(FileKindTest, JsonIsKnownByItsTextAndANameOnlyAsksForTheJsonReader) {
     EXPECT_EQ(indented.status, 0) << indented.err;
     EXPECT_EQ(ReadFile("out.bin"), SaveOf({Record(3, -12, 10, -4, 3.25f)}));
 
-    WriteFile("broken.json", Save());
+    WriteFile("broken.json", SmallSave());
     Outcome broken = RunLayout({"from-json", "broken.json", "-o", "out.bin"});
     EXPECT_EQ(broken.status, 2);
     EXPECT_NE(broken.err.find("broken.json:1: a NUL byte"), std::string::npos) << broken.err;
     // A save whose first record LOAD skips may begin with blanks, as long as no "{" or "["
     // follows them.
-    WriteFile("odd.bin", SaveOf({Record(0x20202020, 0, 0, 0, 0)}) + Save());
+    WriteFile("odd.bin", SaveOf({Record(0x20202020, 0, 0, 0, 0)}) + SmallSave());
     EXPECT_EQ(RunLayout({"check", "odd.bin"}).status, 1);
 }
 
@@ -110,9 +103,9 @@ std::vector<SameFile> Spellings() {
 class SameFileTest : public testing::TestWithParam<SameFile> {
 protected:
     void SetUp() override {
-        WriteFile("in.bin", Save());
-        WriteFile("in.json", kJson);
-        WriteFile("other.bin", Save());
+        WriteFile("in.bin", SmallSave());
+        WriteFile("in.json", kSmallJson);
+        WriteFile("other.bin", SmallSave());
         fs::create_directory("sub");
         fs::create_hard_link("in.bin", "hard.bin");
         fs::create_hard_link("in.json", "hard.json");
@@ -150,8 +143,8 @@ TEST_P(SameFileTest, IsRefusedAsTheOutputOfAnotherCommand) {
         EXPECT_EQ(outcome.status, 2) << outcome.out;
         EXPECT_NE(outcome.err.find("write to another file; nothing was written"), std::string::npos)
             << outcome.err;
-        EXPECT_EQ(ReadFile("in.bin"), Save());
-        EXPECT_EQ(ReadFile("in.json"), kJson);
+        EXPECT_EQ(ReadFile("in.bin"), SmallSave());
+        EXPECT_EQ(ReadFile("in.json"), kSmallJson);
         EXPECT_EQ(Listing("."), before);
     }
 }

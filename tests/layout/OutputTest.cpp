@@ -19,13 +19,6 @@
 namespace layout_test {
 namespace {
 
-constexpr const char* kJson =
-    "{\n  \"version\": 1,\n  \"records\": [\n    {\"model\": 3, \"room\": -12, \"position\": "
-    "{\"x\": 10, \"y\": -4, \"z\": 3.25}, \"rotation\": {\"x\": 0, \"y\": 0, \"z\": 0, \"w\": "
-    "1}}\n  ]\n}\n";
-
-std::string Save() { return SaveOf({Record(2, 7, 1, 2, 3), Record(5, 7, 4, 5, 6)}); }
-
 // `count` records, the first 100 of them taken by LOAD, and a tail of 5 bytes.
 std::string LongSave(int count) {
     std::vector<Words> records;
@@ -61,8 +54,8 @@ std::vector<std::string> WritingTo(const Writer& writer, const std::string& outp
 }
 
 void MakeInputs() {
-    WriteFile("in.bin", Save());
-    WriteFile("in.json", kJson);
+    WriteFile("in.bin", SmallSave());
+    WriteFile("in.json", kSmallJson);
 }
 
 class WriterTest : public testing::TestWithParam<Writer> {
@@ -100,7 +93,7 @@ TEST_P(WriterTest, LeavesTheOldFileOrWritesTheWholeNewOne) {
             continue;
         }
         EXPECT_EQ(ReadFile("out"), "old");
-        EXPECT_EQ(ReadFile("in.bin"), Save());
+        EXPECT_EQ(ReadFile("in.bin"), SmallSave());
         bool writing = failed == "Write" || failed == "FlushToDisk" || failed == "Replace" ||
                        failed == "Close";
         EXPECT_EQ(run.status, writing ? 1 : 2) << run.err;
@@ -113,7 +106,7 @@ TEST_P(WriterTest, LeavesTheOldFileOrWritesTheWholeNewOne) {
 TEST(MoveInPlaceTest, KeepsTheSaveWheneverAFileOperationFails) {
     InFolder folder;
     for (int failing = 1;; ++failing) {
-        WriteFile("in.bin", Save());
+        WriteFile("in.bin", SmallSave());
         FaultyFiles files;
         files.FailOperation(failing);
         Outcome run = RunLayout({"move", "in.bin", "--by", "1", "0", "0"});
@@ -121,7 +114,7 @@ TEST(MoveInPlaceTest, KeepsTheSaveWheneverAFileOperationFails) {
         SCOPED_TRACE(files.operations.at(failing - 1));
         EXPECT_EQ(Listing("."), std::vector<std::string>{"in.bin"});
         if (run.status != 0) {
-            EXPECT_EQ(ReadFile("in.bin"), Save());
+            EXPECT_EQ(ReadFile("in.bin"), SmallSave());
         }
     }
     EXPECT_EQ(ReadFile("in.bin"), SaveOf({Record(2, 7, 2, 2, 3), Record(5, 7, 5, 5, 6)}));
@@ -154,7 +147,7 @@ TEST_P(WriterTest, WritesADeviceAsItStands) {
     EXPECT_TRUE(IsDevice(device, 3));
     EXPECT_EQ(run.out, "");  // a device may be standard output under another name
     EXPECT_EQ(Listing("."), before);
-    EXPECT_EQ(ReadFile("in.bin"), Save());
+    EXPECT_EQ(ReadFile("in.bin"), SmallSave());
 }
 
 TEST_P(WriterTest, FailsWhenADeviceTakesNotAll) {
@@ -262,7 +255,7 @@ protected:
 
 TEST(OutputKindTest, StandardOutputThatTakesNotAllFailsTheRun) {
     InFolder folder;
-    WriteFile("in.bin", Save());
+    WriteFile("in.bin", SmallSave());
     Refusing refusing;
     std::ostream out(&refusing);
     std::ostringstream err;

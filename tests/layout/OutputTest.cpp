@@ -221,7 +221,7 @@ TEST(OutputKindTest, WhatIsNoFileDeviceOrPipeIsRefused) {
     fs::create_directory("folder");
     fs::create_symlink("loop2", "loop1");
     fs::create_symlink("loop1", "loop2");
-    for (const char* output : {"folder", "loop1"}) {
+    for (const char* output : {"folder", "loop1", ""}) {
         SCOPED_TRACE(output);
         std::vector<std::string> before = Listing(".");
         Outcome run = RunLayout({"to-json", "in.bin", "-o", output});

@@ -172,6 +172,10 @@ std::unique_ptr<Output> Direct(const std::string& path, std::string& problem) {
 std::unique_ptr<Output> Output::Open(const std::string& path, std::ostream& standardOutput,
                                      std::string& problem) {
     if (path == "-") return std::make_unique<StandardOutput>(standardOutput);
+    if (path.empty()) {
+        problem = "cannot write a file without a name";
+        return nullptr;
+    }
     std::error_code error;
     fs::file_status status = fs::status(path, error);  // of what a link names
     switch (status.type()) {

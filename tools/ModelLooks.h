@@ -1,7 +1,7 @@
 #pragma once
 // How the tools show each catalogue model, which the host knows only by its hash: a colour of its
-// own and a box of its own size. The sandbox's window (its camera's view, its map and legend) and
-// the layout tool's map take them from here.
+// own and a box of its own size, and where that box stands on the ground. The sandbox's window
+// (its camera's view, its map and legend) and the layout tool's map take them from here.
 #include <array>
 #include <cstdint>
 
@@ -42,6 +42,37 @@ inline constexpr ModelLook kUnknownLook = {{128, 128, 128}, 1.0f, 1.0f, 1.0f};
 // The look of a catalogue index; the unknown look outside the catalogue.
 inline const ModelLook& LookOfIndex(int index) {
     return editor::InCatalogue(index) ? kModelLooks[index] : kUnknownLook;
+}
+
+struct Point {
+    float x, y, z;
+};
+
+// A vector turned by a unit quaternion (x, y, z, w), as the host turns its props.
+inline Point Rotate(const float q[4], Point v) {
+    // v + 2w(u x v) + 2u x (u x v), with u the quaternion's vector part.
+    auto cross = [](Point a, Point b) {
+        return Point{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    Point u{q[0], q[1], q[2]};
+    Point t = cross(u, v);
+    t = {t.x * 2.0f, t.y * 2.0f, t.z * 2.0f};
+    Point c = cross(u, t);
+    return {v.x + t.x * q[3] + c.x, v.y + t.y * q[3] + c.y, v.z + t.z * q[3] + c.z};
+}
+
+// The corners of the base of a prop's box in the world, in order around it: the box stands on
+// the prop's position, `look.width` along the prop's own x axis and `look.depth` along its y
+// axis (its front), turned by its rotation.
+inline std::array<Point, 4> Footprint(const ModelLook& look, Point position,
+                                      const float rotation[4]) {
+    constexpr float sx[4] = {-0.5f, 0.5f, 0.5f, -0.5f}, sy[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
+    std::array<Point, 4> corners;
+    for (int i = 0; i < 4; ++i) {
+        Point offset = Rotate(rotation, {sx[i] * look.width, sy[i] * look.depth, 0.0f});
+        corners[i] = {position.x + offset.x, position.y + offset.y, position.z + offset.z};
+    }
+    return corners;
 }
 
 }  // namespace looks

@@ -53,6 +53,11 @@ std::vector<BadJson> BadJsons() {
         {"NotJson", Document({RecordWith(", \"room\"", " \"room\"")}), 4, "", "syntax error"},
         {"Empty", "", 1, "", "syntax error"},
         {"TextAfterTheDocument", Document({kRecord}) + "x", 7, "", "syntax error"},
+        // The parser would take a NUL byte for the end of the text and stop reading there.
+        {"ANulAfterTheDocument", Document({kRecord}) + std::string(1, '\0') + "{\"x\": 1}", 7, "",
+         "a NUL byte"},
+        {"ANulInAString", DocumentWith("\"room\"", std::string("\"ro\0om\"", 7)), 4, "",
+         "a NUL byte"},
         {"TooLargeForADouble", DocumentWith("\"x\": 10", "\"x\": 1e400"), 4, "", "number overflow"},
         {"NestedTooDeep", "{\"version\": 1,\n\"deep\": " + Nested(40) + "}", 2, "",
          "nested deeper than 16"},
@@ -139,6 +144,44 @@ TEST_P(FromJsonRefusalTest, NamesThePlaceAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Json, FromJsonRefusalTest, testing::ValuesIn(BadJsons()),
                          CaseName<BadJson>);
+
+// What a refusal quotes of the text stays readable, however long the text is.
+struct LongQuote {
+    const char* name;
+    std::string text;
+    const char* says;
+};
+
+std::vector<LongQuote> LongQuotes() {
+    std::string huge(5 << 20, 'k');
+    return {
+        {"AnUnknownKey", DocumentWith("\"room\": -12", "\"room\": -12, \"" + huge + "\": 1"),
+         "records[0].kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk... (5242880 bytes): no such field"},
+        {"ARepeatedKey", "{\"" + huge + "\": 1, \"" + huge + "\": 2}",
+         "the key \"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk... (5242880 bytes)\" stands twice"},
+        {"AStringForAFloat", DocumentWith("\"x\": 10", "\"x\": \"" + huge + "\""),
+         "\"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk... (5242880 bytes)\" is no float"},
+        {"AStringNeverClosed", DocumentWith("\"x\": 10", "\"x\": \"" + huge),
+         "last read: '\"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk... ("},
+        {"ControlCharacters", DocumentWith("\"room\": -12", "\"room\": -12, \"\\u001b[2J\": 1"),
+         "records[0].\\x1B[2J: no such field"},
+    };
+}
+
+class LongQuoteTest : public testing::TestWithParam<LongQuote> {
+protected:
+    InFolder folder_;
+};
+
+TEST_P(LongQuoteTest, IsCutToAReadableLength) {
+    WriteFile("in.json", GetParam().text);
+    Outcome run = RunLayout({"from-json", "in.json", "-o", "out.bin"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err.substr(0, 500);
+    EXPECT_LT(run.err.size(), 400u) << run.err.substr(0, 500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Json, LongQuoteTest, testing::ValuesIn(LongQuotes()), CaseName<LongQuote>);
 
 // What a person may write by hand, and the bits it gives.
 struct HandWritten {

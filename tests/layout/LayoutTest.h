@@ -50,6 +50,13 @@ inline std::string SaveOf(const std::vector<Words>& records) {
     return bytes;
 }
 
+// A small save and a small JSON text, for the tests of what the tool does with files.
+inline std::string SmallSave() { return SaveOf({Record(2, 7, 1, 2, 3), Record(5, 7, 4, 5, 6)}); }
+inline constexpr const char* kSmallJson =
+    "{\n  \"version\": 1,\n  \"records\": [\n    {\"model\": 3, \"room\": -12, \"position\": "
+    "{\"x\": 10, \"y\": -4, \"z\": 3.25}, \"rotation\": {\"x\": 0, \"y\": 0, \"z\": 0, \"w\": "
+    "1}}\n  ]\n}\n";
+
 inline uint32_t WordAt(const std::string& bytes, size_t offset) {
     uint32_t word = 0;
     for (int i = 3; i >= 0; --i) word = word << 8 | static_cast<uint8_t>(bytes.at(offset + i));

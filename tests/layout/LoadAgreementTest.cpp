@@ -1,6 +1,7 @@
 // `show` and `check` against what LOAD really builds: each damaged file is loaded by the editor
 // in the simulated host, and the props it built must be exactly the records the tool calls
 // taken, in file order, with the count and the reasons the tool gives.
+#include <algorithm>
 #include <limits>
 
 #include "editor/SaveFormat.h"
@@ -149,15 +150,18 @@ TEST_P(LoadAgreementTest, ShowAndCheckSayWhatLoadBuilds) {
     WriteFile(editor::save::kFileName, file.bytes);
     std::vector<editor::PlacementRecord> built = LoadInTheEditor();
 
-    layout::Bytes bytes(file.bytes.begin(), file.bytes.end());
-    layout::SaveReport report = layout::Inspect(bytes);
+    layout::SaveReader save;
+    ASSERT_TRUE(save.Open(editor::save::kFileName));
+    layout::SaveTally tally;
     std::vector<Verdict> verdicts;
     std::vector<editor::PlacementRecord> taken;
-    for (const auto& entry : report.judged) {
+    ASSERT_TRUE(layout::Scan(save, tally, [&](uint64_t, const auto& entry) {
         verdicts.push_back(entry.verdict);
         if (entry.verdict == Verdict::Taken) taken.push_back(entry.record);
-    }
+        return true;
+    }));
     EXPECT_EQ(verdicts, file.verdicts);
+    EXPECT_EQ(tally.taken, static_cast<int>(built.size()));
     ASSERT_EQ(taken.size(), built.size());
     for (size_t i = 0; i < built.size(); ++i) {
         SCOPED_TRACE(i);
@@ -173,10 +177,16 @@ TEST_P(LoadAgreementTest, ShowAndCheckSayWhatLoadBuilds) {
     Outcome show = RunLayout({"show", editor::save::kFileName});
     EXPECT_EQ(show.status, 0);
     EXPECT_NE(show.out.find(count), std::string::npos) << show.out;
+    // The records past the 100th prop, every one after it, share one line.
+    size_t past = std::count(verdicts.begin(), verdicts.end(), Verdict::PastLimit);
     for (size_t index = 0; index < verdicts.size(); ++index) {
         if (verdicts[index] == Verdict::Taken) continue;
         std::string reason = layout::VerdictText(verdicts[index]);
         std::string label = verdicts[index] == Verdict::Partial ? "-" : std::to_string(index);
+        if (verdicts[index] == Verdict::PastLimit) {
+            if (past > 1) label += ".." + std::to_string(index + past - 1);
+            index += past - 1;
+        }
         EXPECT_TRUE(HasVerdictLine(check.out, label, reason)) << label << ": " << check.out;
     }
 }

@@ -1,8 +1,9 @@
-# Opens the players' zip and checks what is inside, reading the DLL with binutils' objdump and
-# windres. Every problem is reported; the script fails if there is any.
+# Opens the players' zip and checks what is inside, reading the DLL and the layout tool with
+# binutils' objdump and windres. Every problem is reported; the script fails if there is any.
 #
 # -D ZIP=<the zip> TOP=<its one folder> VERSION=<x.y.z> DESCRIPTION=<the product's description>
-#    OBJDUMP=<objdump for PE files> WINDRES=<windres> SIZE_LIMIT=<bytes> WORK=<scratch folder>
+#    OBJDUMP=<objdump for PE files> WINDRES=<windres> SIZE_LIMIT=<bytes, the DLL>
+#    LAYOUT_SIZE_LIMIT=<bytes, the layout tool> WORK=<scratch folder>
 cmake_minimum_required(VERSION 3.25)
 
 set(problems "")
@@ -10,14 +11,55 @@ macro(problem text)
   list(APPEND problems "${text}")
 endmacro()
 
-# Runs a tool on the DLL and leaves its standard output in `out`; a tool that cannot read the
-# DLL is a problem of its own (a missing resource section, say).
-macro(read_dll tool out)
+# Runs a tool on a file of the zip and leaves its standard output in `out`; a tool that cannot
+# read the file is a problem of its own (a missing resource section, say).
+macro(read_file tool out)
   execute_process(COMMAND ${tool} ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE ${out}
                   ERROR_VARIABLE error)
   if(NOT status EQUAL 0)
     string(STRIP "${error}" error)
     problem("${error}")
+  endif()
+endmacro()
+
+# What the DLL and the tool share: a stripped 32-bit Windows image that needs nothing but the
+# system's own libraries (its C++ runtime is linked in), within its size. Leaves its headers in
+# `headers` and its imports in `imports`.
+macro(check_image file limit)
+  get_filename_component(name "${file}" NAME)
+  read_file(${OBJDUMP} headers -p "${file}")
+  if(NOT headers MATCHES "file format pei-i386")
+    problem("${name}: not a PE file for i386")
+  endif()
+  if(NOT headers MATCHES "Magic[ \t]+010b[ \t]+\\(PE32\\)")
+    problem("${name}: not PE32 (a 64-bit image?)")
+  endif()
+  if(NOT headers MATCHES "Characteristics[^\n]*\n([ \t]+[^\n]+\n)*[ \t]+32 bit words\n")
+    problem("${name}: not marked for a 32-bit machine")
+  endif()
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
+  list(TRANSFORM imports REPLACE "DLL Name: " "")
+  if(NOT imports)
+    problem("${name}: no import table found")
+  endif()
+  foreach(library IN LISTS imports)
+    string(TOLOWER "${library}" library)
+    if(NOT library MATCHES "^(kernel32|user32|msvcrt|advapi32|ntdll)\\.dll$")
+      problem("${name} needs ${library} beside it")
+    endif()
+  endforeach()
+  # Stripped: no symbol table and no debug information.
+  read_file(${OBJDUMP} sections -h "${file}")
+  if(sections MATCHES "\\.debug_")
+    problem("${name} carries debug information")
+  endif()
+  read_file(${OBJDUMP} symbols -t "${file}")
+  if(symbols MATCHES "\\[ *[0-9]+\\]")
+    problem("${name} carries a symbol table")
+  endif()
+  file(SIZE "${file}" size)
+  if(size GREATER ${limit})
+    problem("${name} is ${size} bytes, more than ${limit}")
   endif()
 endmacro()
 
@@ -32,59 +74,39 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "${ZIP} cannot be opened as a zip")
 endif()
 
-# The zip holds one folder, named after the package, with exactly the DLL and the README.
+# The zip holds one folder, named after the package, with exactly the DLL, the layout tool and
+# the README.
 file(GLOB_RECURSE entries LIST_DIRECTORIES false RELATIVE "${WORK}" "${WORK}/*")
 list(SORT entries)
-set(expected "${TOP}/README.txt" "${TOP}/Tessal.dll")
+set(expected "${TOP}/README.txt" "${TOP}/Tessal.dll" "${TOP}/layout.exe")
 if(NOT entries STREQUAL expected)
   message(FATAL_ERROR "the zip holds [${entries}], not [${expected}]")
 endif()
 set(dll "${WORK}/${TOP}/Tessal.dll")
+set(tool "${WORK}/${TOP}/layout.exe")
 set(readme "${WORK}/${TOP}/README.txt")
 
-# A 32-bit Windows DLL with an entry point.
-read_dll(${OBJDUMP} headers -p "${dll}")
-if(NOT headers MATCHES "file format pei-i386")
-  problem("not a PE file for i386")
+# The layout tool: a console program, not a DLL.
+check_image("${tool}" ${LAYOUT_SIZE_LIMIT})
+file(SIZE "${tool}" tool_size)
+if(headers MATCHES "Characteristics[^\n]*\n([ \t]+[^\n]+\n)*[ \t]+DLL\n")
+  problem("layout.exe is marked as a DLL")
 endif()
-if(NOT headers MATCHES "Magic[ \t]+010b[ \t]+\\(PE32\\)")
-  problem("not PE32 (a 64-bit image?)")
+if(NOT headers MATCHES "Subsystem[ \t]+0+3[ \t]")
+  problem("layout.exe is no console program")
 endif()
+
+# The DLL, with an entry point.
+check_image("${dll}" ${SIZE_LIMIT})
 if(NOT headers MATCHES "Characteristics[^\n]*\n([ \t]+[^\n]+\n)*[ \t]+DLL\n")
   problem("not marked as a DLL")
-endif()
-if(NOT headers MATCHES "Characteristics[^\n]*\n([ \t]+[^\n]+\n)*[ \t]+32 bit words\n")
-  problem("not marked for a 32-bit machine")
 endif()
 if(headers MATCHES "AddressOfEntryPoint[ \t]+0+\n")
   problem("no entry point: the load notification would never run")
 endif()
 
-# It needs nothing but the system's own libraries: its C++ runtime is linked in.
-string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
-list(TRANSFORM imports REPLACE "DLL Name: " "")
-if(NOT imports)
-  problem("no import table found")
-endif()
-foreach(library IN LISTS imports)
-  string(TOLOWER "${library}" library)
-  if(NOT library MATCHES "^(kernel32|user32|msvcrt|advapi32|ntdll)\\.dll$")
-    problem("it needs ${library} beside it")
-  endif()
-endforeach()
-
-# Stripped: no symbol table and no debug information.
-read_dll(${OBJDUMP} sections -h "${dll}")
-if(sections MATCHES "\\.debug_")
-  problem("it carries debug information")
-endif()
-read_dll(${OBJDUMP} symbols -t "${dll}")
-if(symbols MATCHES "\\[ *[0-9]+\\]")
-  problem("it carries a symbol table")
-endif()
-
 # The version resource a player sees in the file's properties.
-read_dll(${WINDRES} resources -i "${dll}" -O rc)
+read_file(${WINDRES} resources -i "${dll}" -O rc)
 string(REPLACE "." ", " numbers "${VERSION}")
 foreach(field FILEVERSION PRODUCTVERSION)
   if(NOT resources MATCHES "${field} ${numbers}, 0\n")
@@ -99,11 +121,6 @@ foreach(value "FileVersion\", \"${VERSION}" "ProductVersion\", \"${VERSION}"
     problem("the version resource lacks ${value}\"")
   endif()
 endforeach()
-
-file(SIZE "${dll}" size)
-if(size GREATER SIZE_LIMIT)
-  problem("Tessal.dll is ${size} bytes, more than ${SIZE_LIMIT}")
-endif()
 
 # The README: plain ASCII text with Windows line ends, for this version. (Read as text, CMake
 # would drop the carriage returns: the bytes are read one by one.)
@@ -126,10 +143,15 @@ string(FIND "${text}" "${VERSION}" at)
 if(at EQUAL -1)
   problem("README.txt does not name version ${VERSION}")
 endif()
+string(FIND "${text}" "layout show ObjectSave.bin" at)
+if(at EQUAL -1)
+  problem("README.txt does not show how to use layout.exe")
+endif()
 
 if(problems)
   list(JOIN problems "\n  " list)
   message(FATAL_ERROR "${ZIP}:\n  ${list}")
 endif()
 list(JOIN imports ", " imports)
-message(STATUS "${ZIP}: Tessal.dll ${size} bytes, version ${VERSION}, imports ${imports}")
+message(STATUS "${ZIP}: Tessal.dll ${size} bytes, version ${VERSION}, imports ${imports}; "
+               "layout.exe ${tool_size} bytes")

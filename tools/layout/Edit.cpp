@@ -1,38 +1,52 @@
 #include "tools/layout/Edit.h"
 
+#include <algorithm>
+
 #include "editor/FloatMath.h"
-#include "tools/layout/Report.h"
-#include "tools/layout/Rotation.h"
 
 namespace layout {
 
-void Shift(Records& records, float dx, float dy, float dz) {
-    for (editor::PlacementRecord& record : records) {
-        float* position = record.transform.position;
-        position[0] += dx;
-        position[1] += dy;
-        position[2] += dz;
+void LayoutMove::TurnBy(float radians, float aboutX, float aboutY) {
+    turns_ = true;
+    cosine_ = editor::CosF(radians);
+    sine_ = editor::SinF(radians);
+    about_[0] = aboutX;
+    about_[1] = aboutY;
+    TurnAboutVertical(radians, turn_);
+}
+
+void LayoutMove::ShiftBy(float dx, float dy, float dz) {
+    shifts_ = true;
+    shift_[0] = dx;
+    shift_[1] = dy;
+    shift_[2] = dz;
+}
+
+void LayoutMove::Apply(editor::PlacementRecord& record) const {
+    float* position = record.transform.position;
+    if (turns_) {
+        float dx = position[0] - about_[0], dy = position[1] - about_[1];
+        position[0] = about_[0] + (dx * cosine_ - dy * sine_);
+        position[1] = about_[1] + (dx * sine_ + dy * cosine_);
+        Compose(turn_, record.transform.rotation, record.transform.rotation);
+    }
+    if (shifts_) {
+        for (int axis = 0; axis < 3; ++axis) position[axis] += shift_[axis];
     }
 }
 
-void Turn(Records& records, float radians, float aboutX, float aboutY) {
-    float cosine = editor::CosF(radians), sine = editor::SinF(radians);
-    Quaternion turn;
-    TurnAboutVertical(radians, turn);
-    for (editor::PlacementRecord& record : records) {
-        float* position = record.transform.position;
-        float dx = position[0] - aboutX, dy = position[1] - aboutY;
-        position[0] = aboutX + (dx * cosine - dy * sine);
-        position[1] = aboutY + (dx * sine + dy * cosine);
-        Compose(turn, record.transform.rotation, record.transform.rotation);
+void LayoutCentre(const Records& records, float& x, float& y) {
+    float low[2] = {}, high[2] = {};
+    for (size_t index = 0; index < records.size(); ++index) {
+        for (int axis = 0; axis < 2; ++axis) {
+            float value = records[index].transform.position[axis];
+            low[axis] = index == 0 ? value : std::min(low[axis], value);
+            high[axis] = index == 0 ? value : std::max(high[axis], value);
+        }
     }
-}
-
-void LayoutCentre(const std::vector<editor::save::JudgedRecord>& judged, float& x, float& y) {
-    TakenBox box = TakenBoxOf(judged);
     // Halves first, so that the sum of two large values cannot overflow.
-    x = box.low[0] * 0.5f + box.high[0] * 0.5f;
-    y = box.low[1] * 0.5f + box.high[1] * 0.5f;
+    x = low[0] * 0.5f + high[0] * 0.5f;
+    y = low[1] * 0.5f + high[1] * 0.5f;
 }
 
 }  // namespace layout

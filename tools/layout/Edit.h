@@ -1,25 +1,33 @@
 #pragma once
-// Whole-layout edits, in single precision as the editor computes: every whole record is edited,
-// unusable ones too (a value that is not finite stays so).
-#include <vector>
-
+// Whole-layout edits, record by record, in single precision as the editor computes: every whole
+// record is edited, unusable ones too (a value that is not finite stays so).
 #include "editor/ObjectTable.h"
-#include "editor/SaveFormat.h"
+#include "tools/layout/Input.h"
+#include "tools/layout/Rotation.h"
 
 namespace layout {
 
-using Records = std::vector<editor::PlacementRecord>;
+// A turn, then a shift; either may be left out.
+class LayoutMove {
+public:
+    // Turns every position by `radians` about the vertical line through (aboutX, aboutY),
+    // counter-clockwise seen from above (z up), and composes every rotation with the same turn,
+    // applied after the prop's own: q' = qZ(radians) * q.
+    void TurnBy(float radians, float aboutX, float aboutY);
+    // Adds (dx, dy, dz) to every position, after the turn.
+    void ShiftBy(float dx, float dy, float dz);
 
-// Adds (dx, dy, dz) to every position.
-void Shift(Records& records, float dx, float dy, float dz);
+    void Apply(editor::PlacementRecord& record) const;
 
-// Turns every position by `radians` about the vertical line through (aboutX, aboutY), counter-
-// clockwise seen from above (z up), and composes every rotation with the same turn, applied
-// after the prop's own: q' = qZ(radians) * q.
-void Turn(Records& records, float radians, float aboutX, float aboutY);
+private:
+    bool turns_ = false;
+    float cosine_ = 1.0f, sine_ = 0.0f, about_[2] = {};
+    Quaternion turn_ = {0.0f, 0.0f, 0.0f, 1.0f};
+    bool shifts_ = false;  // adding zeros would still turn -0.0 into 0
+    float shift_[3] = {};
+};
 
-// The middle of the box around the positions (x and y) of the records LOAD takes, from LOAD's
-// verdicts on them; (0, 0) when it takes none.
-void LayoutCentre(const std::vector<editor::save::JudgedRecord>& judged, float& x, float& y);
+// The middle of the box around the positions (x and y) of these records; (0, 0) for none.
+void LayoutCentre(const Records& records, float& x, float& y);
 
 }  // namespace layout

@@ -126,14 +126,14 @@ private:
         if (value.kind == Kind::Integer || value.kind == Kind::Decimal) {
             if (ParseDecimal(value.text, out)) return true;
             return Fail(value, field,
-                        value.text +
+                        Excerpt(value.text) +
                             " is no finite single-precision float (too large, or so "
                             "small it would read as zero)");
         }
         if (value.kind == Kind::String) {
             if (ParseSpecial(value.text, out)) return true;
             return Fail(value, field,
-                        "\"" + value.text +
+                        "\"" + Excerpt(value.text) +
                             "\" is no float: write a number, or \"inf\", \"-inf\", \"nan\" or "
                             "\"0x\" and eight hex digits of the bits");
         }
@@ -158,7 +158,8 @@ private:
             bool known = false;
             for (const char* key : allowed) known = known || name == key;
             if (!known) {
-                return Fail(value, field.empty() ? name : field + "." + name,
+                std::string shown = Excerpt(name);
+                return Fail(value, field.empty() ? shown : field + "." + shown,
                             "no such field in version " + std::to_string(kJsonVersion));
             }
         }
@@ -175,20 +176,21 @@ private:
 
 }  // namespace
 
-std::string ToJson(const std::vector<PlacementRecord>& records) {
-    std::string out = "{\n  \"version\": " + std::to_string(kJsonVersion) + ",\n  \"records\": [";
-    for (size_t index = 0; index < records.size(); ++index) {
-        const PlacementRecord& record = records[index];
-        out += index == 0 ? "\n" : ",\n";
-        out += "    {\"model\": " + std::to_string(record.placement.modelIndex) +
-               ", \"room\": " + std::to_string(record.placement.roomKey);
-        AppendVector(out, "position", record.transform.position, kPositionAxes);
-        AppendVector(out, "rotation", record.transform.rotation, kRotationAxes);
-        out += "}";
-    }
-    out += records.empty() ? "]\n}\n" : "\n  ]\n}\n";
-    return out;
+void JsonWriter::Begin(std::string& out) {
+    out += "{\n  \"version\": " + std::to_string(kJsonVersion) + ",\n  \"records\": [";
 }
+
+void JsonWriter::Add(std::string& out, const PlacementRecord& record) {
+    out += any_ ? ",\n" : "\n";
+    any_ = true;
+    out += "    {\"model\": " + std::to_string(record.placement.modelIndex) +
+           ", \"room\": " + std::to_string(record.placement.roomKey);
+    AppendVector(out, "position", record.transform.position, kPositionAxes);
+    AppendVector(out, "rotation", record.transform.rotation, kRotationAxes);
+    out += "}";
+}
+
+void JsonWriter::End(std::string& out) { out += any_ ? "\n  ]\n}\n" : "]\n}\n"; }
 
 bool FromJson(std::string_view text, std::vector<PlacementRecord>& records, JsonProblem& problem) {
     JsonValue root;

@@ -24,8 +24,17 @@ namespace layout {
 
 inline constexpr int kJsonVersion = 1;
 
-// The records in the JSON form, one record a line.
-std::string ToJson(const std::vector<editor::PlacementRecord>& records);
+// The JSON form as it is written, one record a line, a piece at a time: Begin, Add for each
+// record in file order, End; each appends its text to `out`.
+class JsonWriter {
+public:
+    void Begin(std::string& out);
+    void Add(std::string& out, const editor::PlacementRecord& record);
+    void End(std::string& out);
+
+private:
+    bool any_ = false;
+};
 
 // Reads the JSON form. Refused, with the line and the field: what is no JSON text, has the wrong
 // shape or type, lacks or adds a field, holds a number that no 32-bit field can; a model index

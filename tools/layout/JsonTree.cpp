@@ -1,5 +1,6 @@
 #include "tools/layout/JsonTree.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <iterator>
@@ -11,6 +12,10 @@ namespace layout {
 namespace {
 
 using Json = nlohmann::json;
+
+// A quoted piece of the text longer than this is cut to its first kExcerptCut bytes.
+constexpr size_t kExcerptBytes = 60;
+constexpr size_t kExcerptCut = 40;
 
 // Where the parser is: the line of the last character it read that was not white space. The
 // parser reads one character past a number, but that is white space or punctuation of the same
@@ -80,7 +85,7 @@ public:
     bool key(string_t& key) override {
         Frame& object = open_.back();
         if (!object.keys.insert(key).second) {
-            return Fail("the key \"" + key + "\" stands twice in one object");
+            return Fail("the key \"" + Excerpt(key) + "\" stands twice in one object");
         }
         object.key = std::move(key);
         return true;
@@ -143,8 +148,17 @@ private:
         problem_ = {position_.tokenLine, {}, std::move(message)};
         return false;
     }
-    // The parser says "[json.exception.parse_error.101] parse error at line 3, column 7: ...".
-    void SetParserProblem(const std::string& what) {
+    // The parser says "[json.exception.parse_error.101] parse error at line 3, column 7: ...",
+    // quoting the token it stopped in whole: "...; last read: 'TOKEN'; expected ...".
+    void SetParserProblem(std::string what) {
+        constexpr std::string_view kToken = "last read: '";
+        if (size_t from = what.find(kToken); from != std::string::npos) {
+            from += kToken.size();
+            size_t to = std::min(what.rfind("; expected "), what.size());
+            if (to > from && what[to - 1] == '\'') {
+                what.replace(from, to - 1 - from, Excerpt({what.data() + from, to - 1 - from}));
+            }
+        }
         int line = 0, column = 0, consumed = 0;
         size_t at = what.find("at line ");
         if (at != std::string::npos &&
@@ -176,11 +190,38 @@ const JsonValue* JsonValue::Member(std::string_view key) const {
 }
 
 bool ParseJsonTree(std::string_view text, JsonValue& root, JsonProblem& problem) {
+    if (size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + nul, '\n'));
+        problem = {line, {}, "a NUL byte, which no JSON text holds"};
+        return false;
+    }
     ReadPosition position;
     TreeBuilder builder(position, root, problem);
     CountingIterator first(text.data(), &position);
     CountingIterator last(text.data() + text.size(), &position);
     return Json::sax_parse(first, last, &builder);
+}
+
+std::string Excerpt(std::string_view text) {
+    std::string_view shown =
+        text.substr(0, text.size() > kExcerptBytes ? kExcerptCut : text.size());
+    // Not through the middle of a character.
+    while (shown.size() < text.size() && !shown.empty() &&
+           (static_cast<unsigned char>(text[shown.size()]) & 0xC0) == 0x80) {
+        shown.remove_suffix(1);
+    }
+    std::string excerpt;
+    for (char c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+            excerpt += escaped;
+        } else {
+            excerpt += c;
+        }
+    }
+    if (shown.size() < text.size()) excerpt += "... (" + std::to_string(text.size()) + " bytes)";
+    return excerpt;
 }
 
 const char* KindName(JsonValue::Kind kind) {

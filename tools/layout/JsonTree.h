@@ -46,9 +46,13 @@ inline constexpr int kMaxJsonDepth = 16;
 inline constexpr size_t kMaxJsonValues = 65536;
 
 // Reads `text` into `root`; false with `problem` set when it is no JSON text (the parser's own
-// words, with the line), nests too deep, holds too many values, or repeats a key within one
-// object.
+// words, with the line; a NUL byte, which the parser would take for the end, is none either),
+// nests too deep, holds too many values, or repeats a key within one object.
 bool ParseJsonTree(std::string_view text, JsonValue& root, JsonProblem& problem);
+
+// A piece of the text as a message quotes it: its control characters escaped, and cut to a
+// readable length with the number of bytes it had.
+std::string Excerpt(std::string_view text);
 
 // "an integer", "a string", ...: for messages.
 const char* KindName(JsonValue::Kind kind);

@@ -10,8 +10,10 @@
 
 #include "tools/layout/FloatText.h"
 #include "tools/layout/Map.h"
+#include "tools/layout/Report.h"
 #include "tools/layout/Rotation.h"
 #include "tools/sandbox/window/Looks.h"
+#include "tools/sandbox/window/Paint.h"
 #include "tools/sandbox/window/Text.h"
 
 namespace layout {
@@ -20,8 +22,6 @@ const char* const kNoMapReason = nullptr;
 
 namespace {
 
-using editor::save::JudgedRecord;
-using editor::save::Verdict;
 using sandbox::window::ColourOf;
 
 constexpr SDL_Color kPanel{22, 26, 24, 255};
@@ -29,18 +29,11 @@ constexpr SDL_Color kGrid{48, 62, 52, 255};
 constexpr SDL_Color kOutline{10, 12, 10, 255};
 constexpr SDL_Color kText{235, 235, 235, 255};
 constexpr SDL_Color kQuietText{170, 180, 170, 255};
-constexpr int kLegendLeft = 736;
+constexpr int kLegendLeft = 752;
 constexpr int kTextPixels = 15;
 constexpr int kTitlePixels = 18;
-
-// The largest of 1, 2, 5 times a power of ten that is at most `most`.
-double RoundStep(double most) {
-    double power = std::pow(10.0, std::floor(std::log10(most)));
-    for (double factor : {5.0, 2.0}) {
-        if (factor * power <= most) return factor * power;
-    }
-    return power;
-}
+constexpr int kLabelPixels = 12;
+constexpr int kLabelGap = 6;  // between the ground's edge and a label
 
 std::string Number(double value) {
     char text[32];
@@ -50,7 +43,7 @@ std::string Number(double value) {
 
 // A stream into a growing byte buffer, for SDL_image's PNG writer.
 struct MemoryStream {
-    Bytes& bytes;
+    std::string& bytes;
     Sint64 position = 0;
 
     static MemoryStream& Of(SDL_RWops* rw) {
@@ -58,7 +51,7 @@ struct MemoryStream {
     }
 };
 
-SDL_RWops* OpenMemoryStream(Bytes& bytes) {
+SDL_RWops* OpenMemoryStream(std::string& bytes) {
     SDL_RWops* rw = SDL_AllocRW();
     if (!rw) return nullptr;
     rw->type = SDL_RWOPS_UNKNOWN;
@@ -103,11 +96,13 @@ public:
             ttfStarted_ = true;
             font_ = TTF_OpenFont(sandbox::window::kSystemFont, kTextPixels);
             titleFont_ = TTF_OpenFont(sandbox::window::kSystemFont, kTitlePixels);
+            labelFont_ = TTF_OpenFont(sandbox::window::kSystemFont, kLabelPixels);
         }
     }
     ~Picture() {
         if (font_) TTF_CloseFont(font_);
         if (titleFont_) TTF_CloseFont(titleFont_);
+        if (labelFont_) TTF_CloseFont(labelFont_);
         if (ttfStarted_) TTF_Quit();
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (surface_) SDL_FreeSurface(surface_);
@@ -117,29 +112,28 @@ public:
 
     bool ready() const { return renderer_ != nullptr; }
 
-    void Draw(const std::string& title, const SaveReport& report) {
-        MapFrame frame = FrameOf(report);
+    void Draw(const std::string& title, const MapContent& content) {
+        MapFrame frame = FrameOf(content.props);
         Fill({0, 0, kMapWidth, kMapHeight}, kPanel);
         SDL_Rect ground{frame.left, frame.top, frame.size, frame.size};
         Fill(ground, ColourOf(kGroundColour));
         SDL_RenderSetClipRect(renderer_, &ground);
-        double step = RoundStep(frame.size / frame.pixelsPerUnit / 5);
-        DrawGrid(frame, step);
+        DrawGrid(frame);
         std::map<int, int> counts;
-        for (const JudgedRecord& entry : report.judged) {
-            if (entry.verdict != Verdict::Taken) continue;
-            DrawProp(frame, entry.record);
-            ++counts[entry.record.placement.modelIndex];
+        for (const editor::PlacementRecord& prop : content.props) {
+            DrawProp(frame, prop);
+            ++counts[prop.placement.modelIndex];
         }
         SDL_RenderSetClipRect(renderer_, nullptr);
-        DrawScaleBar(frame, step);
-        Text(titleFont_, title + ": " + Counted(report.taken, "prop", "props"), frame.left, 14,
-             kText);
-        DrawLegend(frame, counts, report);
+        DrawGridLabels(frame);
+        Text(titleFont_, title + ": " + Counted(content.props.size(), "prop", "props"), frame.left,
+             14, kText);
+        int y = DrawLegend(frame, counts, content);
+        DrawScaleBar(frame, y + 28);
         SDL_RenderFlush(renderer_);
     }
 
-    bool SavePng(Bytes& png) {
+    bool SavePng(std::string& png) {
         SDL_RWops* stream = OpenMemoryStream(png);
         return stream && IMG_SavePNG_RW(surface_, stream, 1) == 0;
     }
@@ -153,37 +147,52 @@ private:
         SDL_RenderFillRect(renderer_, &box);
     }
 
-    void DrawGrid(const MapFrame& frame, double step) {
+    void DrawGrid(const MapFrame& frame) {
         Colour(kGrid);
-        double half = frame.size / 2.0 / frame.pixelsPerUnit;
-        // Lines counted, not stepped along: far from the origin `x += step` no longer moves x.
-        auto lines = [&](double centre, auto draw) {
-            double first = std::ceil((centre - half) / step);
-            long count = static_cast<long>(std::floor((centre + half) / step) - first);
-            for (long i = 0; i <= count; ++i) draw((first + static_cast<double>(i)) * step);
-        };
-        lines(frame.centreX, [&](double x) {
-            int px = static_cast<int>(std::lround(frame.PixelX(x)));
+        for (const GridLine& line : GridLines(frame, 0)) {
+            int px = static_cast<int>(std::lround(line.pixel));
             SDL_RenderDrawLine(renderer_, px, frame.top, px, frame.top + frame.size - 1);
-        });
-        lines(frame.centreY, [&](double y) {
-            int py = static_cast<int>(std::lround(frame.PixelY(y)));
+        }
+        for (const GridLine& line : GridLines(frame, 1)) {
+            int py = static_cast<int>(std::lround(line.pixel));
             SDL_RenderDrawLine(renderer_, frame.left, py, frame.left + frame.size - 1, py);
-        });
+        }
     }
 
-    // A square in the model's colour, and a line from its centre towards where it faces.
-    void DrawProp(const MapFrame& frame, const editor::PlacementRecord& record) {
-        const float* position = record.transform.position;
+    // Each line's coordinate outside the ground: x below it, y to its left.
+    void DrawGridLabels(const MapFrame& frame) {
+        for (const GridLine& line : GridLines(frame, 0)) {
+            int width = TextWidth(labelFont_, line.label);
+            Text(labelFont_, line.label, static_cast<int>(std::lround(line.pixel)) - width / 2,
+                 frame.top + frame.size + kLabelGap / 2, kQuietText);
+        }
+        for (const GridLine& line : GridLines(frame, 1)) {
+            int width = TextWidth(labelFont_, line.label);
+            Text(labelFont_, line.label, frame.left - kLabelGap - width,
+                 static_cast<int>(std::lround(line.pixel)) - kLabelPixels * 2 / 3, kQuietText);
+        }
+    }
+
+    // The model's footprint in its colour, outlined, and a line from the prop's position towards
+    // where it faces; a prop too small to see at this scale still shows as a dot.
+    void DrawProp(const MapFrame& frame, const editor::PlacementRecord& prop) {
+        SDL_Color colour = ColourOf(ModelColour(prop.placement.modelIndex));
+        std::array<SDL_FPoint, 4> corners;
+        std::array<looks::Point, 4> footprint = MapFootprint(prop);
+        for (size_t i = 0; i < corners.size(); ++i) {
+            corners[i] = {static_cast<float>(frame.PixelX(footprint[i].x)),
+                          static_cast<float>(frame.PixelY(footprint[i].y))};
+        }
+        sandbox::window::FillPolygon(renderer_, corners, colour);
+        sandbox::window::Outline(renderer_, corners, kOutline);
+        const float* position = prop.transform.position;
         int x = static_cast<int>(std::lround(frame.PixelX(position[0])));
         int y = static_cast<int>(std::lround(frame.PixelY(position[1])));
-        SDL_Color colour = ColourOf(ModelColour(record.placement.modelIndex));
-        SDL_Rect square{x - kPropPixels / 2, y - kPropPixels / 2, kPropPixels, kPropPixels};
-        Fill(square, colour);
-        Colour(kOutline);
-        SDL_RenderDrawRect(renderer_, &square);
+        Fill({x - kLeastPropPixels / 2, y - kLeastPropPixels / 2, kLeastPropPixels,
+              kLeastPropPixels},
+             colour);
         double dx, dy;
-        if (GroundHeading(record.transform.rotation, dx, dy)) {
+        if (GroundHeading(prop.transform.rotation, dx, dy)) {
             Colour(colour);
             int endX = x + static_cast<int>(std::lround(dx * kHeadingPixels));
             int endY = y - static_cast<int>(std::lround(dy * kHeadingPixels));
@@ -193,17 +202,19 @@ private:
         }
     }
 
-    void DrawScaleBar(const MapFrame& frame, double step) {
+    void DrawScaleBar(const MapFrame& frame, int top) {
+        double step = GridStep(frame);
         int length = static_cast<int>(std::lround(step * frame.pixelsPerUnit));
-        int left = frame.left + 16, base = frame.top + frame.size - 20;
+        int left = kLegendLeft, base = top + 26;
+        Text(font_, Number(step) + (step == 1 ? " unit" : " units"), left, top, kText);
         Fill({left, base, length, 3}, kText);
         Fill({left, base - 6, 2, 9}, kText);
         Fill({left + length - 2, base - 6, 2, 9}, kText);
-        Text(font_, Number(step) + (step == 1 ? " unit" : " units"), left, base - 26, kText);
     }
 
-    void DrawLegend(const MapFrame& frame, const std::map<int, int>& counts,
-                    const SaveReport& report) {
+    // The legend's rows; returns where it ends.
+    int DrawLegend(const MapFrame& frame, const std::map<int, int>& counts,
+                   const MapContent& content) {
         int y = frame.top;
         Text(font_, "model   hash          props", kLegendLeft, y, kQuietText);
         y += 26;
@@ -215,15 +226,25 @@ private:
             y += 24;
         }
         y += 16;
-        Text(font_, "A line points where a prop faces.", kLegendLeft, y, kQuietText);
+        Text(font_, "A prop shows as its footprint;", kLegendLeft, y, kQuietText);
+        y += 22;
+        Text(font_, "a line points where it faces.", kLegendLeft, y, kQuietText);
         y += 22;
         Text(font_, "North (+y) is up.", kLegendLeft, y, kQuietText);
-        size_t left = report.judged.size() - static_cast<size_t>(report.taken);
-        if (left > 0) {
+        if (content.notDrawn > 0) {
             y += 22;
-            Text(font_, "Not drawn: " + Counted(left, "entry", "entries") + " LOAD does not take.",
-                 kLegendLeft, y, kQuietText);
+            Text(font_, "Not drawn: " + Counted(content.notDrawn, "entry", "entries"), kLegendLeft,
+                 y, kQuietText);
+            y += 22;
+            Text(font_, "that LOAD does not take.", kLegendLeft, y, kQuietText);
         }
+        return y;
+    }
+
+    int TextWidth(TTF_Font* font, const std::string& text) {
+        int width = 0, height = 0;
+        if (font) TTF_SizeUTF8(font, text.c_str(), &width, &height);
+        return width;
     }
 
     void Text(TTF_Font* font, const std::string& text, int x, int y, SDL_Color colour) {
@@ -243,18 +264,19 @@ private:
     bool ttfStarted_ = false;
     TTF_Font* font_ = nullptr;
     TTF_Font* titleFont_ = nullptr;
+    TTF_Font* labelFont_ = nullptr;
 };
 
 }  // namespace
 
-bool DrawMapPng(const std::string& title, const SaveReport& report, Bytes& png,
+bool DrawMapPng(const std::string& title, const MapContent& content, std::string& png,
                 std::string& problem) {
     Picture picture;
     if (!picture.ready()) {
         problem = std::string("no surface to draw on: ") + SDL_GetError();
         return false;
     }
-    picture.Draw(title, report);
+    picture.Draw(title, content);
     png.clear();
     if (!picture.SavePng(png)) {
         problem = std::string("the picture could not be encoded as PNG: ") + SDL_GetError();

@@ -6,15 +6,15 @@ namespace layout {
 
 const char* const kNoMapReason = "drawing a map is in the Linux build of this tool only";
 
-bool DrawMapPng(const std::string&, const SaveReport&, Bytes&, std::string& problem) {
+bool DrawMapPng(const std::string&, const MapContent&, std::string&, std::string& problem) {
     problem = kNoMapReason;
     return false;
 }
 
 const char* const kNoRenderReason = "drawing in 3D is in the Linux build of this tool only";
 
-bool RenderPng(const std::string&, const SaveReport&, const std::optional<Viewpoint>&,
-               const std::optional<Viewpoint>&, Bytes&, std::string& problem) {
+bool RenderPng(const std::string&, const Records&, const std::optional<Viewpoint>&,
+               const std::optional<Viewpoint>&, std::string&, std::string& problem) {
     problem = kNoRenderReason;
     return false;
 }

@@ -6,6 +6,7 @@
 
 #include "host/Input.h"
 #include "host/World.h"
+#include "tools/layout/Report.h"
 #include "tools/sandbox/window/LayoutView.h"
 
 namespace layout {
@@ -26,13 +27,8 @@ sandbox::window::Vec3 ToVec3(const Viewpoint& point) {
 
 const char* const kNoRenderReason = nullptr;
 
-bool RenderPng(const std::string& title, const SaveReport& report,
-               const std::optional<Viewpoint>& from, const std::optional<Viewpoint>& at, Bytes& png,
-               std::string& problem) {
-    std::vector<editor::PlacementRecord> taken;
-    for (const editor::save::JudgedRecord& judged : report.judged) {
-        if (judged.verdict == editor::save::Verdict::Taken) taken.push_back(judged.record);
-    }
+bool RenderPng(const std::string& title, const Records& taken, const std::optional<Viewpoint>& from,
+               const std::optional<Viewpoint>& at, std::string& png, std::string& problem) {
     sandbox::window::LayoutCamera camera;
     if (from && at) {
         camera.from = ToVec3(*from);
@@ -44,11 +40,13 @@ bool RenderPng(const std::string& title, const SaveReport& report,
     std::string caption = title + ": " + Counted(taken.size(), "prop", "props") + ", ";
     caption += camera.from ? "seen from " + Point(*camera.from) + " looking at " + Point(*camera.at)
                            : std::string("seen as the editor's camera over its middle");
+    std::vector<uint8_t> bytes;
     if (std::optional<std::string> failure =
-            sandbox::window::RenderLayoutPng(world, caption, png)) {
+            sandbox::window::RenderLayoutPng(world, caption, bytes)) {
         problem = *failure;
         return false;
     }
+    png.assign(bytes.begin(), bytes.end());
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/layout/Report.h"
+#include "tools/layout/Input.h"
 
 namespace layout {
 
@@ -16,9 +16,9 @@ struct Viewpoint {
     double x, y, z;
 };
 
-// `from` and `at` both or neither. False with `problem` set when the picture cannot be made.
-bool RenderPng(const std::string& title, const SaveReport& report,
-               const std::optional<Viewpoint>& from, const std::optional<Viewpoint>& at, Bytes& png,
-               std::string& problem);
+// `taken`: the props LOAD builds, in file order. `from` and `at` both or neither. False with
+// `problem` set when the picture cannot be made.
+bool RenderPng(const std::string& title, const Records& taken, const std::optional<Viewpoint>& from,
+               const std::optional<Viewpoint>& at, std::string& png, std::string& problem);
 
 }  // namespace layout

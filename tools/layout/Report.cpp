@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <vector>
 
 #include "tools/layout/FloatText.h"
 #include "tools/layout/Rotation.h"
@@ -34,12 +34,12 @@ std::string Degrees(double radians) {
 }
 
 // The verdict with what the record itself says about it.
-std::string VerdictCell(const JudgedRecord& entry, const SaveReport& report) {
+std::string VerdictCell(const JudgedRecord& entry, const SaveTally& tally) {
     std::string text = VerdictText(entry.verdict);
     if (entry.verdict == Verdict::BadModel) {
         text += " (" + std::to_string(entry.record.placement.modelIndex) + ")";
     } else if (entry.verdict == Verdict::Partial) {
-        text += " (" + Counted(report.trailingBytes, "byte", "bytes") + ")";
+        text += " (" + Counted(tally.trailingBytes, "byte", "bytes") + ")";
     }
     return text;
 }
@@ -65,99 +65,128 @@ std::string AnglesCell(const float (&rotation)[4], std::string& note) {
     return Degrees(angles.x) + ", " + Degrees(angles.y) + ", " + Degrees(angles.z);
 }
 
-// Text columns padded to their widest cell; a row may carry a note printed under it.
+// Text columns padded to their widest cell; a row may carry a note printed under it. The rows go
+// out a block at a time, so that a table of any length costs one block: a column is as wide as
+// its widest cell so far, which for every save SAVE writes (at most 100 rows) is the widest cell.
 class Table {
 public:
+    explicit Table(std::ostream& out) : out_(out) {}
+    ~Table() { Print(); }
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
     void Add(std::vector<std::string> cells, std::string note = {}) {
         widths_.resize(std::max(widths_.size(), cells.size()));
         for (size_t i = 0; i < cells.size(); ++i) {
             widths_[i] = std::max(widths_[i], cells[i].size());
         }
         rows_.push_back({std::move(cells), std::move(note)});
+        if (rows_.size() == kBlockRows) Print();
     }
-    void Print(std::ostream& out) const {
+    // Whether standard output still takes what is printed: a table nobody can read ends early.
+    bool good() const { return static_cast<bool>(out_); }
+
+    void Print() {
+        std::string text;
         for (const Row& row : rows_) {
-            std::string line;
             for (size_t i = 0; i < row.cells.size(); ++i) {
-                std::string cell = row.cells[i];
-                if (i + 1 < row.cells.size()) cell.resize(widths_[i], ' ');
-                line += (i > 0 ? "  " : "") + cell;
+                if (i > 0) text += "  ";
+                text += row.cells[i];
+                if (i + 1 < row.cells.size()) text.append(widths_[i] - row.cells[i].size(), ' ');
             }
-            out << line << "\n";
-            if (!row.note.empty()) out << "      note: " << row.note << "\n";
+            text += "\n";
+            if (!row.note.empty()) text += "      note: " + row.note + "\n";
         }
+        out_ << text;
+        rows_.clear();
     }
 
 private:
+    static constexpr size_t kBlockRows = 1024;
     struct Row {
         std::vector<std::string> cells;
         std::string note;
     };
+    std::ostream& out_;
     std::vector<Row> rows_;
     std::vector<size_t> widths_;
 };
 
-std::string Index(size_t index, const JudgedRecord& entry) {
+std::string Index(uint64_t index, const JudgedRecord& entry) {
     return entry.verdict == Verdict::Partial ? "-" : std::to_string(index);
 }
 
 // "LOAD builds 2 props from 3 records: 1 bad model index."
-void PrintSummary(const SaveReport& report, std::ostream& out) {
-    std::map<Verdict, size_t> left;
-    for (const JudgedRecord& entry : report.judged) {
-        if (entry.verdict != Verdict::Taken && entry.verdict != Verdict::Partial) {
-            ++left[entry.verdict];
-        }
-    }
-    out << "LOAD builds " << Counted(report.taken, "prop", "props") << " from "
-        << Counted(report.records, "record", "records");
+void PrintSummary(const SaveTally& tally, std::ostream& out) {
+    out << "LOAD builds " << Counted(tally.taken, "prop", "props") << " from "
+        << Counted(tally.records, "record", "records");
     std::string reasons;
     auto add = [&](std::string reason) { reasons += (reasons.empty() ? ": " : ", ") + reason; };
-    if (left.count(Verdict::BadModel)) {
-        add(Counted(left[Verdict::BadModel], "bad model index", "bad model indices"));
-    }
-    if (left.count(Verdict::NonFinite)) {
-        add(Counted(left[Verdict::NonFinite], "record with a non-finite number",
+    if (tally.badModel > 0) add(Counted(tally.badModel, "bad model index", "bad model indices"));
+    if (tally.nonFinite > 0) {
+        add(Counted(tally.nonFinite, "record with a non-finite number",
                     "records with a non-finite number"));
     }
-    if (left.count(Verdict::PastLimit)) {
-        add(Counted(left[Verdict::PastLimit], "record", "records") + " past the " +
+    if (tally.pastLimit > 0) {
+        add(Counted(tally.pastLimit, "record", "records") + " past the " +
             std::to_string(editor::kTableRows) + "th prop");
     }
-    if (report.trailingBytes > 0) {
-        add(Counted(report.trailingBytes, "byte", "bytes") + " of a partial record");
+    if (tally.trailingBytes > 0) {
+        add(Counted(tally.trailingBytes, "byte", "bytes") + " of a partial record");
     }
     out << reasons << ".\n";
 }
 
+// One row of `show`.
+void AddRecordRow(Table& table, uint64_t index, const JudgedRecord& entry, const SaveTally& tally) {
+    if (entry.verdict == Verdict::Partial) {
+        table.Add({"-", "", "", "", "", "", "", VerdictCell(entry, tally)});
+        return;
+    }
+    const PlacementRecord& record = entry.record;
+    int32_t model = record.placement.modelIndex;
+    std::string note;
+    std::string angles = AnglesCell(record.transform.rotation, note);
+    table.Add({Index(index, entry), std::to_string(model),
+               editor::InCatalogue(model) ? HexWord(editor::kModelCatalogue[model]) : "-",
+               std::to_string(record.placement.roomKey), Joined(record.transform.position, 3),
+               Joined(record.transform.rotation, 4), angles, VerdictCell(entry, tally)},
+              note);
+}
+
 }  // namespace
 
-std::string Counted(size_t count, const char* one, const char* many) {
+std::string Counted(uint64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-SaveReport Inspect(const Bytes& bytes) {
-    SaveReport report;
-    report.judged = editor::save::JudgeFile(bytes.data(), bytes.size());
-    report.records = bytes.size() / editor::save::kRecordBytes;
-    report.trailingBytes = bytes.size() % editor::save::kRecordBytes;
-    report.taken = editor::save::TakenCount(report.judged);
-    return report;
+bool Scan(SaveReader& save, SaveTally& tally, const VisitEntry& visit) {
+    tally = {};
+    tally.records = save.records();
+    tally.trailingBytes = save.trailingBytes();
+    JudgedRecord entry{};
+    for (uint64_t index = 0; save.Next(entry.record); ++index) {
+        entry.verdict = editor::save::Judge(entry.record, tally.taken);
+        switch (entry.verdict) {
+            case Verdict::Taken: ++tally.taken; break;
+            case Verdict::BadModel: ++tally.badModel; break;
+            case Verdict::NonFinite: ++tally.nonFinite; break;
+            case Verdict::PastLimit: ++tally.pastLimit; break;
+            case Verdict::Partial: break;
+        }
+        if (!visit(index, entry)) return true;
+    }
+    if (save.failed()) return false;
+    if (tally.trailingBytes > 0) visit(tally.records, {PlacementRecord{}, Verdict::Partial});
+    return true;
 }
 
-TakenBox TakenBoxOf(const std::vector<JudgedRecord>& judged) {
-    TakenBox box;
-    bool any = false;
-    for (const JudgedRecord& entry : judged) {
-        if (entry.verdict != Verdict::Taken) continue;
-        for (int axis = 0; axis < 2; ++axis) {
-            float value = entry.record.transform.position[axis];
-            box.low[axis] = any ? std::min(box.low[axis], value) : value;
-            box.high[axis] = any ? std::max(box.high[axis], value) : value;
-        }
-        any = true;
-    }
-    return box;
+bool TakenRecords(SaveReader& save, SaveTally& tally, Records& taken) {
+    taken.clear();
+    return Scan(save, tally, [&](uint64_t, const JudgedRecord& entry) {
+        if (entry.verdict == Verdict::Taken) taken.push_back(entry.record);
+        return editor::save::TakesAnother(tally.taken);
+    });
 }
 
 std::string VerdictText(Verdict verdict) {
@@ -172,46 +201,59 @@ std::string VerdictText(Verdict verdict) {
     return "?";
 }
 
-void PrintTable(const std::string& name, const SaveReport& report, std::ostream& out) {
-    out << name << ": " << Counted(report.records, "record", "records") << "\n";
-    Table table;
-    table.Add({"#", "model", "hash", "room", "position x, y, z", "rotation x, y, z, w",
-               "angles X, Y, Z (deg)", "LOAD"});
-    for (size_t index = 0; index < report.judged.size(); ++index) {
-        const JudgedRecord& entry = report.judged[index];
-        if (entry.verdict == Verdict::Partial) {
-            table.Add({"-", "", "", "", "", "", "", VerdictCell(entry, report)});
-            continue;
-        }
-        const PlacementRecord& record = entry.record;
-        int32_t model = record.placement.modelIndex;
-        std::string note;
-        std::string angles = AnglesCell(record.transform.rotation, note);
-        table.Add({Index(index, entry), std::to_string(model),
-                   editor::InCatalogue(model) ? HexWord(editor::kModelCatalogue[model]) : "-",
-                   std::to_string(record.placement.roomKey), Joined(record.transform.position, 3),
-                   Joined(record.transform.rotation, 4), angles, VerdictCell(entry, report)},
-                  note);
+bool PrintTable(const std::string& name, SaveReader& save, SaveTally& tally, std::ostream& out) {
+    out << name << ": " << Counted(save.records(), "record", "records") << "\n";
+    bool read;
+    {
+        Table table(out);
+        table.Add({"#", "model", "hash", "room", "position x, y, z", "rotation x, y, z, w",
+                   "angles X, Y, Z (deg)", "LOAD"});
+        read = Scan(save, tally, [&](uint64_t index, const JudgedRecord& entry) {
+            AddRecordRow(table, index, entry, tally);
+            return table.good();
+        });
     }
-    table.Print(out);
-    PrintSummary(report, out);
+    PrintSummary(tally, out);
+    return read;
 }
 
-void PrintVerdicts(const std::string& name, const SaveReport& report, std::ostream& out) {
-    out << name << ": " << Counted(report.records, "record", "records") << "\n";
-    Table table;
-    for (size_t index = 0; index < report.judged.size(); ++index) {
-        const JudgedRecord& entry = report.judged[index];
-        if (entry.verdict != Verdict::Taken) {
-            table.Add({"  " + Index(index, entry), VerdictCell(entry, report)});
-        }
+bool PrintVerdicts(const std::string& name, SaveReader& save, SaveTally& tally, std::ostream& out) {
+    out << name << ": " << Counted(save.records(), "record", "records") << "\n";
+    bool read;
+    {
+        Table table(out);
+        // The records past the 100th prop are every one after it: one row says it.
+        uint64_t firstPast = 0;
+        auto addPast = [&] {
+            if (tally.pastLimit == 0) return;
+            uint64_t last = firstPast + tally.pastLimit - 1;
+            std::string label = std::to_string(firstPast);
+            std::string text = VerdictText(Verdict::PastLimit);
+            if (last > firstPast) {
+                label += ".." + std::to_string(last);
+                text += " (" + Counted(tally.pastLimit, "record", "records") + ")";
+            }
+            table.Add({"  " + label, text});
+        };
+        read = Scan(save, tally, [&](uint64_t index, const JudgedRecord& entry) {
+            if (entry.verdict == Verdict::PastLimit) {
+                if (tally.pastLimit == 1) firstPast = index;
+            } else if (entry.verdict == Verdict::Partial) {
+                addPast();
+                table.Add({"  -", VerdictCell(entry, tally)});
+            } else if (entry.verdict != Verdict::Taken) {
+                table.Add({"  " + std::to_string(index), VerdictCell(entry, tally)});
+            }
+            return table.good();
+        });
+        if (tally.trailingBytes == 0) addPast();
     }
-    table.Print(out);
-    PrintSummary(report, out);
+    PrintSummary(tally, out);
+    return read;
 }
 
-int CheckStatus(const SaveReport& report) {
-    return static_cast<size_t>(report.taken) == report.judged.size() ? 0 : 1;
+int CheckStatus(const SaveTally& tally) {
+    return static_cast<uint64_t>(tally.taken) == tally.entries() ? 0 : 1;
 }
 
 }  // namespace layout

@@ -1,44 +1,52 @@
 #pragma once
-// What LOAD makes of a save file, record by record, as `show` and `check` print it. The verdicts
-// are the editor's own (editor::save::JudgeFile); this only words and lays them out.
+// What LOAD makes of a save, record by record, as `show` and `check` print it while they read
+// it. The verdicts are the editor's own (editor::save::Judge); this only words and lays them out.
+#include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "editor/SaveFormat.h"
-#include "tools/layout/SaveBytes.h"
+#include "tools/layout/Input.h"
 
 namespace layout {
 
-struct SaveReport {
-    std::vector<editor::save::JudgedRecord> judged;  // every whole record, then a Partial entry
-    size_t records = 0;                              // whole records
-    size_t trailingBytes = 0;                        // after the last whole record
-    int taken = 0;                                   // props LOAD builds
+// How many entries of a save come to each end.
+struct SaveTally {
+    uint64_t records = 0;      // whole records
+    size_t trailingBytes = 0;  // after the last whole record
+    int taken = 0;             // props LOAD builds
+    uint64_t badModel = 0, nonFinite = 0, pastLimit = 0;
+
+    // Every whole record and the partial one at the end, if any.
+    uint64_t entries() const { return records + (trailingBytes > 0); }
 };
 
-SaveReport Inspect(const Bytes& bytes);
+// Reads `save` on, handing each whole record with LOAD's verdict on it to `visit` in file order,
+// and then a Partial entry when bytes follow the last whole record; `visit` returns false to
+// stop there. False when the file could not be read as far as it was long.
+using VisitEntry = std::function<bool(uint64_t index, const editor::save::JudgedRecord& entry)>;
+bool Scan(SaveReader& save, SaveTally& tally, const VisitEntry& visit);
 
-// The box around the positions (x and y) of the records LOAD takes; zero when it takes none.
-struct TakenBox {
-    float low[2] = {}, high[2] = {};
-};
-TakenBox TakenBoxOf(const std::vector<editor::save::JudgedRecord>& judged);
+// The records LOAD takes, in file order; reading stops at the last one it can take.
+bool TakenRecords(SaveReader& save, SaveTally& tally, Records& taken);
 
 // "taken", "skipped: bad model index", ...
 std::string VerdictText(editor::save::Verdict verdict);
 
-// `show`: one row per record (index, model and its hash, room, position, rotation as a quaternion
+// `show`: one row per entry (index, model and its hash, room, position, rotation as a quaternion
 // and as the editing angles, the verdict), notes where a rotation is no unit quaternion or its
-// angles are ambiguous, and the count LOAD builds.
-void PrintTable(const std::string& name, const SaveReport& report, std::ostream& out);
-// `check`: the records LOAD does not take, with the reason, and the count.
-void PrintVerdicts(const std::string& name, const SaveReport& report, std::ostream& out);
+// angles are ambiguous, and the count LOAD builds. Printed as it is read; false when the file
+// could not be read to its end.
+bool PrintTable(const std::string& name, SaveReader& save, SaveTally& tally, std::ostream& out);
+// `check`: the entries LOAD does not build, with the reason (the records past the 100th prop,
+// which are all that follow it, in one line), and the count.
+bool PrintVerdicts(const std::string& name, SaveReader& save, SaveTally& tally, std::ostream& out);
 
 // "1 record", "3 records".
-std::string Counted(size_t count, const char* one, const char* many);
+std::string Counted(uint64_t count, const char* one, const char* many);
 
-// `check`'s exit status: 0 when LOAD takes every record, 1 when it would leave some.
-int CheckStatus(const SaveReport& report);
+// `check`'s exit status: 0 when LOAD takes every entry, 1 when it would leave some.
+int CheckStatus(const SaveTally& tally);
 
 }  // namespace layout

@@ -50,13 +50,11 @@ struct MapTransform {
 
 // The base corners of a prop's box in the world.
 std::array<Vec3, 4> Footprint(const host::Prop& prop) {
-    const ModelLook& look = LookOf(prop.model);
+    const Vec3& at = prop.position;
+    std::array<looks::Point, 4> base =
+        looks::Footprint(LookOf(prop.model), {at.x, at.y, at.z}, prop.quaternion);
     std::array<Vec3, 4> corners;
-    const float sx[4] = {-0.5f, 0.5f, 0.5f, -0.5f}, sy[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
-    for (int i = 0; i < 4; ++i) {
-        corners[i] =
-            prop.position + Rotate(prop.quaternion, {sx[i] * look.width, sy[i] * look.depth, 0.0f});
-    }
+    for (int i = 0; i < 4; ++i) corners[i] = {base[i].x, base[i].y, base[i].z};
     return corners;
 }
 

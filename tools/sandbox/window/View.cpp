@@ -1,5 +1,7 @@
 #include "tools/sandbox/window/View.h"
 
+#include "tools/ModelLooks.h"
+
 namespace sandbox::window {
 
 namespace {
@@ -23,10 +25,8 @@ const host::Camera* ActiveCamera(const host::World& world) {
 }
 
 Vec3 Rotate(const float q[4], Vec3 v) {
-    // v + 2w(u x v) + 2u x (u x v), with u the quaternion's vector part.
-    Vec3 u{q[0], q[1], q[2]};
-    Vec3 t = Cross(u, v) * 2.0f;
-    return v + t * q[3] + Cross(u, t);
+    looks::Point turned = looks::Rotate(q, {v.x, v.y, v.z});
+    return {turned.x, turned.y, turned.z};
 }
 
 Eye EyeLooking(Vec3 position, float pitch, float heading, float fovY) {

@@ -1,0 +1,91 @@
+#include "tools/layout/Command.h"
+
+namespace layout {
+
+void Console::Say(const std::string& message) { err << "layout: " << message << "\n"; }
+
+int Console::Refuse(const std::string& message) {
+    Say(message);
+    return kFailed;
+}
+
+bool Console::OpenSave(const std::string& path, SaveReader& save) {
+    if (!save.Open(path)) {
+        Refuse("cannot read " + path + " (missing, not a regular file, or not readable)");
+        return false;
+    }
+    if (KindOf(save.Head()) == FileKind::Json) {
+        Refuse(path + " holds a JSON text, not a save: `layout from-json " + path +
+               " -o ObjectSave.bin` makes a save of it");
+        return false;
+    }
+    return true;
+}
+
+bool Console::ReadJson(const std::string& path, std::string& text) {
+    if (!ReadWholeFile(path, text)) {
+        Refuse("cannot read " + path + " (missing, not a regular file, or not readable)");
+        return false;
+    }
+    if (KindOf(text) == FileKind::Save && !NamedAsJson(path)) {
+        Refuse(path + " is no JSON text (it does not begin with \"{\"); if it is a save, " +
+               "`layout show " + path + "` shows it and `layout to-json " + path +
+               "` turns it into JSON");
+        return false;
+    }
+    return true;
+}
+
+int Console::ReadFailed(const std::string& path) {
+    return Refuse("cannot read " + path + " to its end (it shrank, or the disk failed)");
+}
+
+void Console::WarnOfTail(const std::string& path, const SaveReader& save, const char* fate) {
+    if (save.trailingBytes() == 0) return;
+    Say("the last " + std::to_string(save.trailingBytes()) + " bytes of " + path +
+        " are no whole record (LOAD never reads them) and are " + fate);
+}
+
+std::unique_ptr<Output> Console::OpenOutput(const std::string& path,
+                                            const std::vector<std::string>& inputs, bool inPlace) {
+    if (!inPlace) {
+        for (const std::string& input : inputs) {
+            if (SameFile(path, input)) {
+                Refuse("the output " + path + " is the input " + input +
+                       (path == input ? "" : " (the same file)") +
+                       ": write to another file; nothing was written");
+                return nullptr;
+            }
+        }
+    }
+    std::string problem;
+    std::unique_ptr<Output> output = Output::Open(path, out, problem);
+    if (!output) Refuse(problem);
+    return output;
+}
+
+int Console::Finish(Output& output, const std::string& path, const std::string& what) {
+    if (!output.Finish()) {
+        saidNotWritten = true;
+        Say("cannot write " + path + " whole" +
+            (output.ReplacesFile() ? " (a full disk?); it is as it was" : ""));
+        return kNotWritten;
+    }
+    if (output.ReplacesFile()) out << "wrote " << path << ": " << what << "\n";
+    return kDone;
+}
+
+int Console::WriteOutput(const std::string& path, const std::vector<std::string>& inputs,
+                         std::string_view bytes, const std::string& what, bool inPlace) {
+    std::unique_ptr<Output> output = OpenOutput(path, inputs, inPlace);
+    if (!output) return kFailed;
+    output->Write(bytes);
+    return Finish(*output, path, what);
+}
+
+std::string BaseName(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace layout

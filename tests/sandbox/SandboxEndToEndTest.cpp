@@ -423,6 +423,41 @@ TEST_F(SandboxPlay, ASpawnOnAFullTableAndAnOversizedLoadSayWhatTheyLeft) {
                      "before them"));
 }
 
+// A file far larger than the editor writes is read whole only where the play changes it, and
+// its account stays short.
+TEST_F(SandboxPlay, ALoadOfAHugelyDamagedFileIsToldInAFewLines) {
+    std::vector<editor::PlacementRecord> records(1000);
+    for (size_t i = 0; i < records.size(); ++i) {
+        records[i].placement = {static_cast<int32_t>(13 + i % 2), 0};  // no model of the catalogue
+        records[i].transform.rotation[3] = 1.0f;
+    }
+    records.push_back({{4, 0x2A17}, {{120, -46, 10}, {0, 0, 0, 1}}});
+    std::vector<uint8_t> bytes = editor::save::EncodeRecords(records);
+    fs::path seed = dir.path / "damaged.bin";
+    std::ofstream(seed, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+
+    fs::path file = dir.path / "test.play";
+    std::ofstream(file) << "state 1\ntap F12\nframe\nwait texture\nclick LOAD\nframe\n";
+    sandbox::SandboxOptions options;
+    options.script = file;
+    options.outDir = dir.path / "out";
+    options.plugin = TESSAL_PLUGIN_FILE;
+    options.seedSave = seed;
+    sandbox::SandboxRun run = sandbox::RunSandbox(options);
+    ASSERT_TRUE(run.errors.empty()) << run.errors[0];
+    EXPECT_TRUE(Says(run.account, "before the play: ObjectSave.bin is 1001 records (36036 bytes)"));
+    EXPECT_TRUE(Says(run.account, ": loaded 1 prop from ObjectSave.bin"));
+    EXPECT_TRUE(Says(run.account,
+                     "    of the file's 1001 records (36036 bytes), 1000 records "
+                     "were not loaded:"));
+    EXPECT_TRUE(Says(run.account, "    #11: model index 14 names no catalogue entry"));
+    EXPECT_TRUE(Says(run.account, "    ... and 988 stretches more of records not loaded"));
+    EXPECT_FALSE(Says(run.account, "#12:"));
+    EXPECT_LT(run.account.size(), 40u);
+}
+
 TEST_F(SandboxPlay, ASaveFileThatIsAFolderIsReportedAsOne) {
     sandbox::SandboxRun run = Play("state 1\nsavefile folder\nframes 2\n");
     ASSERT_TRUE(run.errors.empty()) << run.errors[0];

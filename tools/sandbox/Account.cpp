@@ -120,36 +120,36 @@ PropState StateOf(const editor::PlacementRecord& record) {
     return state;
 }
 
-// "a folder", "3 records (108 bytes)", ...
-std::string Content(const SaveFileContent& content) {
+// "a folder", "3 records (108 bytes)", "a FIFO, not a file", ...
+std::string Content(const SaveFileFacts& content) {
     using Kind = SaveFileContent::Kind;
-    if (content.kind == Kind::None) return "missing";
-    if (content.kind == Kind::Folder) return "a folder";
-    size_t bytes = content.bytes.size();
+    switch (content.kind) {
+        case Kind::None: return "missing";
+        case Kind::Folder: return "a folder";
+        case Kind::Other:
+        case Kind::Unreadable: return content.what;
+        case Kind::File: break;
+    }
+    uint64_t bytes = content.bytes;
     if (bytes == 0) return "an empty file";
-    size_t over = bytes % editor::save::kRecordBytes;
-    return Plural(bytes / editor::save::kRecordBytes, "record", "records") +
+    uint64_t over = bytes % editor::save::kRecordBytes;
+    return Plural(content.wholeRecords(), "record", "records") +
            (over ? " and " + Plural(over, "byte", "bytes") + " over" : "") + " (" +
            std::to_string(bytes) + " bytes)";
 }
 
 // What LOAD did not take, one line per stretch of records that it left for the same reason.
-std::vector<std::string> NotTaken(const std::vector<editor::save::JudgedRecord>& judged) {
+std::vector<std::string> NotTaken(const SaveFileFacts& content) {
     std::vector<std::string> lines;
-    for (size_t first = 0; first < judged.size();) {
-        Verdict verdict = judged[first].verdict;
-        size_t last = first;
-        while (last + 1 < judged.size() && judged[last + 1].verdict == verdict &&
-               verdict != Verdict::BadModel) {
-            ++last;
-        }
+    for (const JudgedStretch& stretch : content.notTaken) {
         std::string which =
-            "#" + std::to_string(first) + (last > first ? " to #" + std::to_string(last) : "");
-        switch (verdict) {
+            "#" + std::to_string(stretch.first) +
+            (stretch.last > stretch.first ? " to #" + std::to_string(stretch.last) : "");
+        switch (stretch.verdict) {
             case Verdict::Taken: break;
             case Verdict::BadModel:
                 lines.push_back("    " + which + ": model index " +
-                                std::to_string(judged[first].record.placement.modelIndex) +
+                                std::to_string(stretch.modelIndex) +
                                 " names no catalogue entry (0 to " +
                                 std::to_string(editor::kModelCount - 1) + "): skipped");
                 break;
@@ -168,7 +168,10 @@ std::vector<std::string> NotTaken(const std::vector<editor::save::JudgedRecord>&
                                 " bytes each): never read");
                 break;
         }
-        first = last + 1;
+    }
+    if (content.moreNotTaken > 0) {
+        lines.push_back("    ... and " + Plural(content.moreNotTaken, "stretch", "stretches") +
+                        " more of records not loaded");
     }
     return lines;
 }
@@ -343,7 +346,7 @@ private:
             });
             return;
         }
-        SaveFileContent now = ContentUpToThisFrame();
+        SaveFileFacts now = ContentUpToThisFrame();
         if (!warnings.empty()) {
             std::string said = warnings.front()->text;
             said.erase(said.find_last_not_of('\n') + 1);
@@ -354,8 +357,8 @@ private:
         Say("saved into ObjectSave.bin what it already held: " + Content(now));
     }
 
-    SaveFileContent ContentUpToThisFrame() const {
-        SaveFileContent content = record_.before;
+    SaveFileFacts ContentUpToThisFrame() const {
+        SaveFileFacts content = record_.before;
         for (const SaveFileChange& save : record_.saves) {
             if (UpToThisFrame(save.when)) content = save.content;
         }
@@ -365,18 +368,16 @@ private:
     // The file as LOAD read it (a save in the same tick came first), judged by the editor's own
     // rule for what LOAD takes, against the props LOAD made.
     void TellLoad() {
-        SaveFileContent content = ContentUpToThisFrame();
+        SaveFileFacts content = ContentUpToThisFrame();
         pending_.push_back([this, content, handles = loaded_](auto& out) {
             using Kind = SaveFileContent::Kind;
-            if (content.kind != Kind::File || content.bytes.empty()) {
+            if (content.kind != Kind::File || content.bytes == 0) {
                 out.push_back(At() + "LOAD found ObjectSave.bin " + Content(content) +
                               ": no prop was loaded");
                 return;
             }
-            std::vector<editor::save::JudgedRecord> judged =
-                editor::save::JudgeFile(content.bytes.data(), content.bytes.size());
-            size_t taken = static_cast<size_t>(editor::save::TakenCount(judged));
-            size_t records = content.bytes.size() / editor::save::kRecordBytes;
+            uint64_t taken = content.taken;
+            uint64_t records = content.wholeRecords();
             out.push_back(At() + "loaded " +
                           (handles.empty() ? std::string("no prop")
                                            : Plural(handles.size(), "prop", "props")) +
@@ -389,11 +390,11 @@ private:
                 out.push_back("    ... and " + std::to_string(handles.size() - kListLimit) +
                               " more");
             }
-            if (taken < judged.size()) {
+            if (!content.notTaken.empty()) {
                 out.push_back("    of the file's " + Content(content) + ", " +
                               Plural(records - taken, "record was", "records were") +
                               " not loaded:");
-                for (std::string& line : NotTaken(judged)) out.push_back(std::move(line));
+                for (std::string& line : NotTaken(content)) out.push_back(std::move(line));
             }
             if (taken != handles.size()) {
                 out.push_back("    the file holds " + Plural(taken, "record", "records") +
@@ -411,7 +412,7 @@ private:
         TickSeen& seen = ticks_[frame_];
         // Asked for even when the host lacks them: that is what the editor's steps show.
         if (name == "NETWORK_IS_GAME_RANKED") seen.ticked = true;
-        if (name == "HAS_STREAMED_TXD_LOADED") {
+        if (EndsSaveAndLoad(call)) {
             seen.active = true;
             seen.menuThere = call.handled && Written(call, -1).value_or(0) != 0;
             ReachHud();
@@ -537,9 +538,8 @@ private:
 
     void Text(const host::NativeCallRecord& call) {
         float x = FloatArg(call, 0), y = FloatArg(call, 1);
-        if (x == kClickedLabelX && y == kClickedLabelY) {
-            std::string label = TextArg(call, 3);
-            int row = MenuRowOf(label);
+        if (int row = FlashedRow(call); row >= 0) {
+            std::string label = editor::kMenuLabels[row];
             ticks_[frame_].rowsHit.insert(row);
             if (row == editor::kRowClone) cloneClicked_ = true;
             if (row == editor::kRowClone || row == editor::kRowSpawn) placeClicked_ = true;
@@ -556,13 +556,6 @@ private:
         } else if (x == kRowCentreX && RowTextAt(y) == editor::kRowMode) {
             menu_.mode = TextArg(call, 3);
         }
-    }
-
-    static int MenuRowOf(const std::string& label) {
-        for (int row = 0; row < editor::kMenuRowCount; ++row) {
-            if (label == editor::kMenuLabels[row]) return row;
-        }
-        return -1;
     }
 
     void Number(const host::NativeCallRecord& call) {
@@ -672,17 +665,18 @@ private:
         std::string at = At(save.when);
         using Kind = SaveFileContent::Kind;
         if (save.content.kind == Kind::None) return {at + "ObjectSave.bin was removed"};
-        if (save.content.kind == Kind::Folder) return {at + "ObjectSave.bin became a folder"};
-        std::vector<editor::save::JudgedRecord> judged =
-            editor::save::JudgeFile(save.content.bytes.data(), save.content.bytes.size());
-        size_t bytes = save.content.bytes.size(), over = bytes % editor::save::kRecordBytes;
+        if (save.content.kind != Kind::File) {
+            return {at + "ObjectSave.bin became " + Content(save.content)};
+        }
+        const std::vector<editor::PlacementRecord>& records = save.content.records;
+        uint64_t bytes = save.content.bytes, over = bytes % editor::save::kRecordBytes;
         std::vector<std::string> out = {
-            at + "saved " + Plural(bytes / editor::save::kRecordBytes, "record", "records") +
+            at + "saved " + Plural(save.content.wholeRecords(), "record", "records") +
             " into ObjectSave.bin (" + std::to_string(bytes) + " bytes)" +
             (over ? ", " + std::to_string(over) + " bytes over" : "")};
         bool allStand = true;
-        for (size_t i = 0; i < judged.size() && judged[i].verdict != Verdict::Partial; ++i) {
-            const editor::PlacementRecord& record = judged[i].record;
+        for (size_t i = 0; i < records.size(); ++i) {
+            const editor::PlacementRecord& record = records[i];
             int index = record.placement.modelIndex;
             // The state names the model by its hash: only a catalogued one has a state.
             std::optional<PropState> state;
@@ -700,7 +694,11 @@ private:
             out.push_back("    #" + std::to_string(i) + ": " + what +
                           (stands ? "" : "  <- no such prop in the world"));
         }
-        if (!judged.empty() && allStand) {
+        if (uint64_t unlisted = save.content.wholeRecords() - records.size()) {
+            out.push_back("    ... and " + Plural(unlisted, "record", "records") + " more");
+            allStand = false;
+        }
+        if (!records.empty() && allStand) {
             out.push_back("    every record is a prop standing in the world");
         }
         return out;

@@ -30,13 +30,14 @@ Failure ChangeSaveFile(const fs::path& path, const SaveFileStep& step) {
     std::error_code error;
     if (step.action == Kind::None || step.action == Kind::Folder || step.action == Kind::Empty) {
         fs::remove_all(path, error);
-        if (step.action == Kind::Folder) fs::create_directory(path, error);
-        if (step.action == Kind::Empty) std::ofstream(path, std::ios::binary);
+        if (!error && step.action == Kind::Folder) fs::create_directory(path, error);
         if (error) return "savefile: " + error.message();
+        if (step.action == Kind::Empty && !std::ofstream(path, std::ios::binary)) {
+            return "savefile: cannot create " + path.string();
+        }
         return std::nullopt;
     }
-    SaveFileContent content = ReadSaveFile(path);
-    if (content.kind == SaveFileContent::Kind::Folder) {
+    if (fs::is_directory(path, error)) {
         return std::string("savefile: ObjectSave.bin is a folder; make it a file first");
     }
     std::vector<uint8_t> added;
@@ -44,11 +45,14 @@ Failure ChangeSaveFile(const fs::path& path, const SaveFileStep& step) {
         added.resize(editor::save::kRecordBytes);
         editor::save::EncodeRecord(step.record, added.data());
     } else if (step.action == Kind::Repeat) {
-        size_t whole = content.bytes.size() / editor::save::kRecordBytes;
-        if (whole == 0) return std::string("savefile repeat: the file holds no record to repeat");
-        auto last = content.bytes.begin() + (whole - 1) * editor::save::kRecordBytes;
+        uint64_t bytes = fs::is_regular_file(path, error) ? fs::file_size(path, error) : 0;
+        uint64_t whole = error ? 0 : bytes / editor::save::kRecordBytes;
+        std::optional<editor::PlacementRecord> last =
+            whole > 0 ? ReadSaveRecord(path, whole - 1) : std::nullopt;
+        if (!last) return std::string("savefile repeat: the file holds no record to repeat");
+        added.resize(editor::save::kRecordBytes * static_cast<size_t>(step.count));
         for (int copy = 0; copy < step.count; ++copy) {
-            added.insert(added.end(), last, last + editor::save::kRecordBytes);
+            editor::save::EncodeRecord(*last, added.data() + copy * editor::save::kRecordBytes);
         }
     } else {
         added.assign(step.count, 0);
@@ -61,7 +65,7 @@ Failure ChangeSaveFile(const fs::path& path, const SaveFileStep& step) {
 
 Player::Player(PluginHost& plugin, PlayRecord& record, PlayFiles files)
     : plugin_(plugin), host_(plugin.sim()), record_(record), files_(std::move(files)) {
-    afterFrame = [this] { record_.AfterFrame(); };
+    afterFrame = [this](FrameCalls calls) { record_.AfterFrame(calls); };
 }
 
 // The watcher is a real thread: wait for it on a condition, never for a fixed time.
@@ -103,8 +107,9 @@ std::optional<ScriptError> Player::Play(const std::vector<Step>& steps) {
 }
 
 void Player::Frame() {
+    size_t first = host_.natives.calls.size();
     host_.RunFrame();
-    if (afterFrame) afterFrame();
+    afterFrame(FrameCalls(host_.natives.calls).subspan(first));
 }
 
 // Waits for what the change makes the watcher do, as far as the host can see it: the editor
@@ -241,7 +246,9 @@ std::optional<std::string> Player::Run(const Action& action) {
                 return std::nullopt;
             },
             [&](const SaveFileStep& step) -> Failure {
-                return ChangeSaveFile(files_.saveFile, step);
+                Failure failure = ChangeSaveFile(files_.saveFile, step);
+                record_.AfterSaveFileStep();
+                return failure;
             },
             [&](const Expect&) -> Failure { return std::nullopt; },  // Play checks them
         },

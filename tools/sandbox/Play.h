@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,10 @@ public:
     // do not hold are collected in `unmet`; the play goes on after them.
     std::optional<ScriptError> Play(const std::vector<Step>& steps);
 
-    // Run after every frame a step runs; notes the frame in the play's record.
-    std::function<void()> afterFrame;
+    // Run after every frame a step runs, with the calls the plug-in made in it; notes the frame
+    // in the play's record.
+    using FrameCalls = std::span<const host::NativeCallRecord>;
+    std::function<void(FrameCalls calls)> afterFrame;
     // How long the watcher may take to act; it polls every millisecond, so this only bounds a
     // plug-in that is not there or not polling.
     std::chrono::milliseconds watcherTimeout{10000};

@@ -55,8 +55,8 @@ void LoadPlayUnload(PluginHost& plugin, PlayRecord& record, const fs::path& libr
     }
     run.played = true;
     Player player(plugin, record, {run.log, run.saveFile});
-    player.afterFrame = [&] {
-        record.AfterFrame();
+    player.afterFrame = [&](Player::FrameCalls calls) {
+        record.AfterFrame(calls);
         for (FrameObserver* observer : options.observers) observer->AfterFrame(plugin.sim());
     };
     if (std::optional<std::string> failure = player.AwaitWatcher()) {
@@ -143,9 +143,10 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
     std::ofstream trace(run.trace, std::ios::binary);
     WriteTrace(trace, host.natives.calls);
     run.calls = host.natives.calls.size();
-    SaveFileContent saved = ReadSaveFile(run.saveFile);
+    SaveFileFacts saved = ReadSaveFacts(run.saveFile);
     run.saveFileKind = saved.kind;
-    run.saveFileBytes = saved.bytes.size();
+    run.saveFileWhat = saved.what;
+    run.saveFileBytes = saved.bytes;
     if (run.played) {
         run.account = BuildAccount(host.natives.calls, record, host.world);
         std::ofstream account(run.accountFile, std::ios::binary);
@@ -172,6 +173,10 @@ std::vector<std::string> DescribeOutputs(const SandboxRun& run,
             break;
         case SaveFileContent::Kind::None:
             lines.push_back(std::string("  (no ") + kSaveName + ": nothing was saved)");
+            break;
+        case SaveFileContent::Kind::Other:
+        case SaveFileContent::Kind::Unreadable:
+            lines.push_back("  " + shown(run.saveFile) + "  " + run.saveFileWhat);
             break;
     }
     return lines;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <system_error>
@@ -54,10 +55,13 @@ void Open(const fs::path& path, Opened& opened) {
     opened.kind = Kind::File;
 }
 
+// Whole records, and whole words for the digest: every piece but the last is this long.
+constexpr size_t kPieceBytes = editor::save::kRecordBytes * sizeof(uint64_t) * 227;
+
 // Hands a file's bytes to `take` piece by piece; false, with `opened` saying why, when a read
 // fails.
 bool ReadPieces(Opened& opened, const std::function<void(const uint8_t*, size_t)>& take) {
-    std::vector<char> piece(1 << 16);
+    std::vector<char> piece(kPieceBytes);
     while (opened.in) {
         errno = 0;
         opened.in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
@@ -140,25 +144,29 @@ SaveFileFacts ReadSaveFacts(const fs::path& path) {
     SaveFileFacts facts;
     if (opened.kind == Kind::File) {
         StretchFolder stretches(facts);
+        // FNV-1a over 64-bit words (and the last bytes one by one): the file's own content
+        // tells apart, not a published digest.
         uint64_t digest = 0xCBF29CE484222325u;
-        uint8_t record[kRecord];
-        size_t held = 0;  // bytes of the record being read
+        auto mix = [&](uint64_t value) { digest = (digest ^ value) * 0x100000001B3u; };
         uint64_t records = 0;
         ReadPieces(opened, [&](const uint8_t* bytes, size_t size) {
             facts.bytes += size;
-            for (size_t i = 0; i < size; ++i) {
-                digest = (digest ^ bytes[i]) * 0x100000001B3u;
-                record[held++] = bytes[i];
-                if (held < kRecord) continue;
-                held = 0;
-                editor::PlacementRecord decoded = editor::save::DecodeRecord(record);
+            size_t words = size / sizeof(uint64_t);
+            for (size_t i = 0; i < words; ++i) {
+                uint64_t word;
+                std::memcpy(&word, bytes + i * sizeof word, sizeof word);
+                mix(word);
+            }
+            for (size_t i = words * sizeof(uint64_t); i < size; ++i) mix(bytes[i]);
+            for (size_t at = 0; at + kRecord <= size; at += kRecord) {
+                editor::PlacementRecord decoded = editor::save::DecodeRecord(bytes + at);
                 if (facts.records.size() < static_cast<size_t>(editor::kTableRows)) {
                     facts.records.push_back(decoded);
                 }
                 stretches.Add(records++, decoded);
             }
         });
-        if (held != 0) stretches.EndsWithPart(records);
+        if (facts.bytes % kRecord != 0) stretches.EndsWithPart(records);
         facts.digest = digest;
     }
     if (opened.kind != Kind::File) facts = {};  // what a failed read gathered

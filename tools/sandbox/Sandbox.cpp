@@ -143,7 +143,7 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
     std::ofstream trace(run.trace, std::ios::binary);
     WriteTrace(trace, host.natives.calls);
     run.calls = host.natives.calls.size();
-    SaveFileFacts saved = ReadSaveFacts(run.saveFile);
+    SaveFileFacts saved = LookAtSaveFile(run.saveFile);
     run.saveFileKind = saved.kind;
     run.saveFileWhat = saved.what;
     run.saveFileBytes = saved.bytes;

@@ -129,6 +129,42 @@ TEST_F(SandboxPlay, LeavesTheLogTheSavedPropAndATraceOfEveryCall) {
     EXPECT_TRUE(Says(run.account, "editor switched off"));
 }
 
+// What the host still holds of the plug-in's calls after each frame.
+struct CallsKept : sandbox::FrameObserver {
+    void AfterFrame(const host::SimHost& host) override {
+        ++frames;
+        for (const host::NativeCallRecord& call : host.natives.calls) {
+            olderKept += call.frame != host.frame();
+        }
+    }
+    int frames = 0;
+    size_t olderKept = 0;  // calls of an earlier frame
+};
+
+// A play's memory does not grow with its frames: each frame's calls go into the trace and the
+// account, and the host drops them.
+TEST_F(SandboxPlay, KeepsNoCallOfAnEarlierFrameAndTracesThemAll) {
+    fs::path file = dir.path / "test.play";
+    std::ofstream(file) << kSpawnAndSave << "tap F12\nframes 300\n";
+    CallsKept kept;
+    sandbox::SandboxOptions options;
+    options.script = file;
+    options.outDir = dir.path / "out";
+    options.plugin = TESSAL_PLUGIN_FILE;
+    options.observers = {&kept};
+    sandbox::SandboxRun run = sandbox::RunSandbox(options);
+    ASSERT_TRUE(run.errors.empty()) << run.errors[0];
+    EXPECT_GT(kept.frames, 300);
+    EXPECT_EQ(kept.olderKept, 0u);
+    std::vector<json> trace = ReadTrace(run.trace);
+    EXPECT_EQ(trace.size(), run.calls);
+    EXPECT_GT(run.calls, 300u * 50);
+    EXPECT_EQ(trace.back()["frame"], kept.frames);
+    EXPECT_TRUE(Says(run.account, "saved 1 record into ObjectSave.bin (36 bytes)"));
+    EXPECT_TRUE(Says(run.account, std::to_string(run.calls) + " native calls in " +
+                                      std::to_string(kept.frames) + " frames"));
+}
+
 TEST_F(SandboxPlay, GivesTheSameTraceEveryRun) {
     sandbox::SandboxRun first = Play(kSpawnAndSave, "first");
     sandbox::SandboxRun second = Play(kSpawnAndSave, "second");

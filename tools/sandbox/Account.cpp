@@ -47,7 +47,7 @@ std::string Point(const float* xyz) {
            ThreeDecimals(xyz[2]) + ")";
 }
 
-std::string Plural(size_t count, const char* one, const char* many) {
+std::string Plural(uint64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
@@ -221,27 +221,30 @@ struct TickSeen {
     std::set<int> rowsHit;   // rows whose click it flashed
 };
 
-class AccountBuilder {
-public:
-    AccountBuilder(const std::vector<host::NativeCallRecord>& calls, const PlayRecord& record,
-                   const host::World& world)
-        : calls_(calls), record_(record), world_(world) {}
+}  // namespace
 
-    std::vector<std::string> Build() {
+class Account::Builder {
+public:
+    explicit Builder(const PlayRecord& record) : record_(record) {
         if (record_.before.kind != SaveFileContent::Kind::None) {
             Tell(0, 0, {"before the play: ObjectSave.bin is " + Content(record_.before)});
         }
-        for (const host::NativeCallRecord& call : calls_) {
-            if (!inFrame_ || call.frame != frame_) {
-                if (inFrame_) EndFrame();
-                BeginFrame(call.frame);
-            }
-            Call(call);
+    }
+
+    void Add(const host::NativeCallRecord& call) {
+        ++calls_;
+        if (!inFrame_ || call.frame != frame_) {
+            if (inFrame_) EndFrame();
+            BeginFrame(call.frame);
         }
+        Call(call);
+    }
+
+    std::vector<std::string> Finish(const host::World& world) {
         if (inFrame_) EndFrame();
         CloseRuns(true);
         TellRecord();
-        TellClicksThatCameToNothing();
+        TellClicksUpTo(kLast, TickSeen{});
         // Runs are told once they end, so put everything back in the order it began.
         std::stable_sort(told_.begin(), told_.end(), [](const Told& a, const Told& b) {
             return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
@@ -251,7 +254,7 @@ public:
             for (std::string& line : told.lines) lines.push_back(std::move(line));
         }
         TellRequestsNeverCarriedOut(lines);
-        Summary(lines);
+        Summary(world, lines);
         return lines;
     }
 
@@ -293,6 +296,7 @@ private:
         menu_ = MenuView{};
         menuDrawn_ = false;
         afterClick_.clear();
+        seen_ = TickSeen{};
     }
 
     void Say(std::string text) {
@@ -323,32 +327,36 @@ private:
         }
     }
 
-    const SaveFileChange* ChangeInThisFrame() const {
-        for (const SaveFileChange& save : record_.saves) {
-            if (InThisFrame(save.when)) return &save;
+    // The record grows as the play goes on: its entries are named by their place in it.
+    std::optional<size_t> ChangeInThisFrame() const {
+        for (size_t i = 0; i < record_.saves.size(); ++i) {
+            if (InThisFrame(record_.saves[i].when)) return i;
         }
-        return nullptr;
+        return std::nullopt;
     }
 
     void TellSave() {
-        const SaveFileChange* change = ChangeInThisFrame();
-        std::vector<const LoggedLine*> warnings;
-        for (const LoggedLine& line : record_.log) {
+        std::optional<size_t> change = ChangeInThisFrame();
+        std::vector<size_t> warnings;
+        for (size_t i = 0; i < record_.log.size(); ++i) {
+            const LoggedLine& line = record_.log[i];
             if (InThisFrame(line.when) && line.text.rfind("WARN: ", 0) == 0) {
-                warnings.push_back(&line);
-                toldLines_.insert(&line);
+                warnings.push_back(i);
+                toldLines_.insert(i);
             }
         }
         if (change) {
-            toldChanges_.insert(change);
-            pending_.push_back([this, change](auto& out) {
-                for (std::string& line : DescribeSave(*change)) out.push_back(std::move(line));
+            toldChanges_.insert(*change);
+            pending_.push_back([this, index = *change](auto& out) {
+                for (std::string& line : DescribeSave(record_.saves[index])) {
+                    out.push_back(std::move(line));
+                }
             });
             return;
         }
         SaveFileFacts now = ContentUpToThisFrame();
         if (!warnings.empty()) {
-            std::string said = warnings.front()->text;
+            std::string said = record_.log[warnings.front()].text;
             said.erase(said.find_last_not_of('\n') + 1);
             Say("SAVE failed: ObjectSave.bin is as it was (" + Content(now) + "); the log says \"" +
                 said + "\"");
@@ -406,10 +414,13 @@ private:
 
     void Call(const host::NativeCallRecord& call) {
         for (const std::string& violation : call.violations) {
-            violations_.push_back(At() + call.name + ": " + violation);
+            if (violations_.size() < kViolationLimit) {
+                violations_.push_back(At() + call.name + ": " + violation);
+            }
+            ++violationCount_;
         }
         const std::string& name = call.name;
-        TickSeen& seen = ticks_[frame_];
+        TickSeen& seen = seen_;
         // Asked for even when the host lacks them: that is what the editor's steps show.
         if (name == "NETWORK_IS_GAME_RANKED") seen.ticked = true;
         if (EndsSaveAndLoad(call)) {
@@ -540,7 +551,7 @@ private:
         float x = FloatArg(call, 0), y = FloatArg(call, 1);
         if (int row = FlashedRow(call); row >= 0) {
             std::string label = editor::kMenuLabels[row];
-            ticks_[frame_].rowsHit.insert(row);
+            seen_.rowsHit.insert(row);
             if (row == editor::kRowClone) cloneClicked_ = true;
             if (row == editor::kRowClone || row == editor::kRowSpawn) placeClicked_ = true;
             if (row == editor::kRowSave) saveRequested_ = frame_;
@@ -568,7 +579,7 @@ private:
     void Rect(const host::NativeCallRecord& call) {
         if (FloatArg(call, 0) != kRowCentreX) return;
         menuDrawn_ = true;
-        ticks_[frame_].menuDrawn = true;
+        seen_.menuDrawn = true;
         int row = RowBoxAt(FloatArg(call, 1));
         if (row < 0 || row >= kToggleRowCount) return;
         Colour drawn = {IntArg(call, 4), IntArg(call, 5), IntArg(call, 6)};
@@ -658,6 +669,7 @@ private:
         CompareMenu(lines);
         if (!lines.empty()) Tell(frame_ * 2, 0, std::move(lines));
         CloseRuns(false);
+        TellClicksUpTo(frame_, seen_);
         inFrame_ = false;
     }
 
@@ -713,7 +725,7 @@ private:
         const std::vector<SaveFileChange>& saves = record_.saves;
         for (size_t i = 0; i < saves.size(); ++i) {
             const SaveFileChange& save = saves[i];
-            if (toldChanges_.count(&save)) continue;
+            if (toldChanges_.count(i)) continue;
             // The script's changes between two frames are told as the file they leave.
             bool another = i + 1 < saves.size() && saves[i + 1].when.betweenFrames &&
                            saves[i + 1].when.frame == save.when.frame;
@@ -724,7 +736,7 @@ private:
         }
         const std::vector<LoggedLine>& log = record_.log;
         for (size_t i = 0; i < log.size(); ++i) {
-            if (toldLines_.count(&log[i])) continue;
+            if (toldLines_.count(i)) continue;
             std::optional<std::string> told = Translate(log, i);
             if (told) Tell(OrderOf(log[i].when), log[i].when.sequence, {At(log[i].when) + *told});
         }
@@ -752,23 +764,30 @@ private:
         return std::nullopt;
     }
 
-    // Clicks whose frame did not flash their row: the editor never took them.
-    void TellClicksThatCameToNothing() {
-        for (const ClickMade& click : record_.clicks) {
-            const TickSeen& seen = ticks_[click.frame];
-            if (seen.rowsHit.count(click.row)) continue;
-            std::string row = editor::kMenuLabels[click.row];
-            std::string why = !seen.ticked      ? " while the editor thread did not run"
-                              : seen.ranked     ? " while the game was ranked"
-                              : !seen.active    ? " while the editor was off"
-                              : !seen.menuThere ? " before the menu was there (its cursor "
-                                                  "texture had not streamed in)"
-                              : !seen.menuDrawn ? " while the right button hid the menu"
-                                                : ", but the click did not land on the row";
-            Tell(click.frame * 2, kLast,
-                 {"frame " + std::to_string(click.frame) + ": clicked " + row + why +
-                  ": the click was not taken"});
+    // Clicks up to `frame` whose frame did not flash their row: the editor never took them.
+    // `seen` is what that frame's calls showed; a frame before it had no calls. Every click up
+    // to it is in the record: each is noted once its frame has run, and a frame's calls come
+    // to an end only when those of a later one come, or the play's do.
+    void TellClicksUpTo(uint64_t frame, const TickSeen& seen) {
+        const std::vector<ClickMade>& clicks = record_.clicks;
+        for (; clicksTold_ < clicks.size() && clicks[clicksTold_].frame <= frame; ++clicksTold_) {
+            const ClickMade& click = clicks[clicksTold_];
+            TellClick(click, click.frame == frame ? seen : TickSeen{});
         }
+    }
+    void TellClick(const ClickMade& click, const TickSeen& seen) {
+        if (seen.rowsHit.count(click.row)) return;
+        std::string row = editor::kMenuLabels[click.row];
+        std::string why = !seen.ticked      ? " while the editor thread did not run"
+                          : seen.ranked     ? " while the game was ranked"
+                          : !seen.active    ? " while the editor was off"
+                          : !seen.menuThere ? " before the menu was there (its cursor "
+                                              "texture had not streamed in)"
+                          : !seen.menuDrawn ? " while the right button hid the menu"
+                                            : ", but the click did not land on the row";
+        Tell(click.frame * 2, kLast,
+             {"frame " + std::to_string(click.frame) + ": clicked " + row + why +
+              ": the click was not taken"});
     }
 
     void TellRequestsNeverCarriedOut(std::vector<std::string>& lines) const {
@@ -781,13 +800,13 @@ private:
         }
     }
 
-    void Summary(std::vector<std::string>& lines) const {
+    void Summary(const host::World& world, std::vector<std::string>& lines) const {
         uint64_t frames = record_.frames();
         lines.push_back(
             "at the end (frame " + std::to_string(frames) + "): the editor is " +
             (active_ ? "on" : "off") +
             (counter_ >= 0 ? ", the counter last read " + std::to_string(counter_) : ""));
-        std::vector<const host::Prop*> placed = world_.PlacedProps();
+        std::vector<const host::Prop*> placed = world.PlacedProps();
         lines.push_back(Plural(placed.size(), "prop stands", "props stand") + " in the world" +
                         (placed.empty() ? "" : ":"));
         for (size_t i = 0; i < placed.size() && i < kListLimit; ++i) {
@@ -801,20 +820,17 @@ private:
             lines.push_back("the host lacks " + name + ": " +
                             Plural(static_cast<size_t>(count), "call", "calls") + " skipped");
         }
-        if (!violations_.empty()) {
-            lines.push_back(Plural(violations_.size(), "call", "calls") +
+        if (violationCount_ > 0) {
+            lines.push_back(Plural(violationCount_, "call", "calls") +
                             " broke the natives' contract:");
-            for (size_t i = 0; i < violations_.size() && i < kViolationLimit; ++i) {
-                lines.push_back("    " + violations_[i]);
-            }
+            for (const std::string& violation : violations_) lines.push_back("    " + violation);
         }
-        lines.push_back(Plural(calls_.size(), "native call", "native calls") + " in " +
+        lines.push_back(Plural(calls_, "native call", "native calls") + " in " +
                         Plural(frames, "frame", "frames"));
     }
 
-    const std::vector<host::NativeCallRecord>& calls_;
     const PlayRecord& record_;
-    const host::World& world_;
+    uint64_t calls_ = 0;
     std::vector<Told> told_;
 
     // This frame.
@@ -849,18 +865,24 @@ private:
         bool exists = false;
     } askedExists_;                                          // the editor's last DOES_OBJECT_EXIST
     std::optional<uint64_t> saveRequested_, loadRequested_;  // the frame of the click
-    std::map<uint64_t, TickSeen> ticks_;
+    TickSeen seen_;                                          // this frame's
+    size_t clicksTold_ = 0;                                  // the record's clicks told so far
     std::map<std::string, int> skipped_;
-    std::vector<std::string> violations_;
-    std::set<const SaveFileChange*> toldChanges_;
-    std::set<const LoggedLine*> toldLines_;
+    std::vector<std::string> violations_;  // the first of them
+    uint64_t violationCount_ = 0;
+    std::set<size_t> toldChanges_;  // of the record's saves
+    std::set<size_t> toldLines_;    // of the record's log
 };
 
-}  // namespace
+Account::Account(const PlayRecord& record) : builder_(std::make_unique<Builder>(record)) {}
+Account::~Account() = default;
 
-std::vector<std::string> BuildAccount(const std::vector<host::NativeCallRecord>& calls,
-                                      const PlayRecord& record, const host::World& world) {
-    return AccountBuilder(calls, record, world).Build();
+void Account::Add(std::span<const host::NativeCallRecord> calls) {
+    for (const host::NativeCallRecord& call : calls) builder_->Add(call);
+}
+
+std::vector<std::string> Account::Finish(const host::World& world) {
+    return builder_->Finish(world);
 }
 
 }  // namespace sandbox

@@ -44,20 +44,55 @@ std::string Located(const fs::path& script, const ScriptError& error) {
     return script.filename().string() + ":" + std::to_string(error.line) + ": " + error.message;
 }
 
+// The host's record of the plug-in's calls, written into the trace and told to the account as
+// the frames make them, and then dropped: a play's memory does not grow with its length. A
+// session keeps them: the window follows the edited prop through every call since the start.
+class CallStream {
+public:
+    CallStream(std::vector<host::NativeCallRecord>& calls, std::ostream& trace, Account& account,
+               bool keep)
+        : calls_(calls), trace_(trace), account_(account), keep_(keep) {}
+
+    // Everything recorded since the last time.
+    void Pass() {
+        std::span<const host::NativeCallRecord> fresh =
+            std::span<const host::NativeCallRecord>(calls_).subspan(passed_);
+        WriteTrace(trace_, fresh);
+        account_.Add(fresh);
+        count_ += fresh.size();
+        if (keep_) {
+            passed_ = calls_.size();
+        } else {
+            calls_.clear();
+        }
+    }
+    uint64_t count() const { return count_; }
+
+private:
+    std::vector<host::NativeCallRecord>& calls_;
+    std::ostream& trace_;
+    Account& account_;
+    bool keep_;
+    size_t passed_ = 0;
+    uint64_t count_ = 0;
+};
+
 // Loads the plug-in, plays the steps and the session, and unloads it again; every failure
 // lands in the run's errors.
-void LoadPlayUnload(PluginHost& plugin, PlayRecord& record, const fs::path& library,
-                    const std::vector<Step>& steps, const SandboxOptions& options,
-                    SandboxRun& run) {
+void LoadPlayUnload(PluginHost& plugin, PlayRecord& record, CallStream& stream,
+                    const fs::path& library, const std::vector<Step>& steps,
+                    const SandboxOptions& options, SandboxRun& run) {
     if (std::optional<std::string> failure = plugin.Load(library)) {
         run.errors.push_back("cannot load the plug-in: " + *failure);
         return;
     }
     run.played = true;
     Player player(plugin, record, {run.log, run.saveFile});
+    // The record and the observers see the frame's calls before the stream drops them.
     player.afterFrame = [&](Player::FrameCalls calls) {
         record.AfterFrame(calls);
         for (FrameObserver* observer : options.observers) observer->AfterFrame(plugin.sim());
+        stream.Pass();
     };
     if (std::optional<std::string> failure = player.AwaitWatcher()) {
         run.errors.push_back(*failure);
@@ -134,23 +169,26 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
         host.natives.Remove(native.c_str());
     }
     PlayRecord record(host, run.saveFile);
+    Account account(record);
+    std::ofstream trace(run.trace, std::ios::binary);
+    CallStream stream(host.natives.calls, trace, account, static_cast<bool>(options.session));
     if (run.errors.empty()) {
         CurrentDirectory inOut(out);
-        LoadPlayUnload(*pluginHost, record, loaded, script.steps, options, run);
+        LoadPlayUnload(*pluginHost, record, stream, loaded, script.steps, options, run);
     }
     if (ownCopy) fs::remove(loaded, error);
 
-    std::ofstream trace(run.trace, std::ios::binary);
-    WriteTrace(trace, host.natives.calls);
-    run.calls = host.natives.calls.size();
+    stream.Pass();
+    trace.close();
+    run.calls = stream.count();
     SaveFileFacts saved = LookAtSaveFile(run.saveFile);
     run.saveFileKind = saved.kind;
     run.saveFileWhat = saved.what;
     run.saveFileBytes = saved.bytes;
     if (run.played) {
-        run.account = BuildAccount(host.natives.calls, record, host.world);
-        std::ofstream account(run.accountFile, std::ios::binary);
-        for (const std::string& line : run.account) account << line << '\n';
+        run.account = account.Finish(host.world);
+        std::ofstream accountFile(run.accountFile, std::ios::binary);
+        for (const std::string& line : run.account) accountFile << line << '\n';
     }
     run.saves = std::move(record.saves);
     return run;

@@ -27,6 +27,7 @@ public:
 private:
     void Mark(int32_t handle);
     size_t seen_ = 0;
+    uint64_t seenFrame_ = 0;      // the frame of the last call seen
     std::vector<int32_t> marks_;  // oldest first, each handle once
 };
 

@@ -202,8 +202,14 @@ TEST_F(SandboxPlay, ANativeTheHostLacksIsSkippedAndMarked) {
 
     sandbox::SandboxRun unknown = Play(kSpawnAndSave, "unknown", {"NO_SUCH_NATIVE"});
     EXPECT_FALSE(unknown.played);
-    EXPECT_EQ(unknown.errors,
-              std::vector<std::string>{"--lack: the host has no native NO_SUCH_NATIVE"});
+    EXPECT_EQ(unknown.errors, std::vector<std::string>{
+                                  "--lack: no native of the host is called 'NO_SUCH_NATIVE' (the "
+                                  "trace names every native the plug-in calls)"});
+    EXPECT_FALSE(fs::exists(dir.path / "unknown"));  // refused before anything was made
+    sandbox::SandboxRun lower = Play(kSpawnAndSave, "lower", {"get_mouse_position"});
+    EXPECT_EQ(lower.errors, std::vector<std::string>{
+                                "--lack: no native of the host is called 'get_mouse_position' "
+                                "(names are case-sensitive: GET_MOUSE_POSITION)"});
 }
 
 TEST_F(SandboxPlay, AScriptWithBadLinesIsNotPlayed) {

@@ -199,6 +199,16 @@ std::optional<editor::PlacementRecord> ReadSaveRecord(const fs::path& path, uint
     return editor::save::DecodeRecord(bytes);
 }
 
+std::string LogFileLine(std::string_view debuggerLine) {
+    while (!debuggerLine.empty() && (debuggerLine.back() == '\n' || debuggerLine.back() == '\r')) {
+        debuggerLine.remove_suffix(1);
+    }
+    size_t colon = debuggerLine.find(": ");
+    if (colon == std::string_view::npos) return std::string(debuggerLine);
+    return "[" + std::string(debuggerLine.substr(0, colon)) + "] " +
+           std::string(debuggerLine.substr(colon + 2));
+}
+
 std::vector<std::string> ReadLines(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<std::string> lines;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/SaveFormat.h"
@@ -76,6 +77,10 @@ SaveFileFacts LookAtSaveFile(const std::filesystem::path& path);
 // (or is no file that can be read).
 std::optional<editor::PlacementRecord> ReadSaveRecord(const std::filesystem::path& path,
                                                       uint64_t index);
+
+// A line of the plug-in's debugger output ("WARN: Saving ...") as its log file has it
+// ("[WARN] Saving ..."), without the line end.
+std::string LogFileLine(std::string_view debuggerLine);
 
 // The log's first lines: "Log start: <the date>" and a rule.
 inline constexpr size_t kLogHeaderLines = 2;

@@ -8,6 +8,7 @@
 #include "editor/Menu.h"
 #include "editor/SaveFormat.h"
 #include "host/WaitUntil.h"
+#include "tools/sandbox/ScriptWords.h"
 #include "tools/sandbox/Visit.h"
 
 namespace sandbox {
@@ -62,6 +63,17 @@ Failure ChangeSaveFile(const fs::path& path, const SaveFileStep& step) {
 }
 
 }  // namespace
+
+std::optional<std::string> NoSuchNative(const host::NativeRegistry& natives,
+                                        const std::string& name) {
+    if (natives.Has(name.c_str())) return std::nullopt;
+    std::string unknown = "no native of the host is called " + words::Quoted(name);
+    std::string upper = words::Upper(name);
+    for (const std::string& native : natives.Names()) {
+        if (native == upper) return unknown + " (names are case-sensitive: " + native + ")";
+    }
+    return unknown + " (the trace names every native the plug-in calls)";
+}
 
 Player::Player(PluginHost& plugin, PlayRecord& record, PlayFiles files)
     : plugin_(plugin), host_(plugin.sim()), record_(record), files_(std::move(files)) {
@@ -221,8 +233,8 @@ std::optional<std::string> Player::Run(const Action& action) {
                 return std::nullopt;
             },
             [&](const Lack& step) -> Failure {
-                if (!host_.natives.Has(step.native.c_str())) {
-                    return "lack: the host has no native '" + step.native + "' to take away";
+                if (std::optional<std::string> unknown = NoSuchNative(host_.natives, step.native)) {
+                    return "lack: " + *unknown;
                 }
                 record_.Step("the host no longer has " + step.native);
                 host_.natives.Remove(step.native.c_str());

@@ -22,6 +22,11 @@ struct PlayFiles {
     std::filesystem::path saveFile;
 };
 
+// Why the host has no native of this name to take away ("no native of the host is called
+// 'get_mouse_wheel' (names are case-sensitive: GET_MOUSE_WHEEL)"); nothing when it has one.
+std::optional<std::string> NoSuchNative(const host::NativeRegistry& natives,
+                                        const std::string& name);
+
 class Player {
 public:
     Player(PluginHost& plugin, PlayRecord& record, PlayFiles files);

@@ -1,10 +1,14 @@
 #include "tools/sandbox/Sandbox.h"
 
+#include <cerrno>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <system_error>
 #include <utility>
 
 #include "editor/SaveFormat.h"
+#include "tools/sandbox/OutputFolder.h"
 #include "tools/sandbox/PlayScript.h"
 #include "tools/sandbox/PluginHost.h"
 #include "tools/sandbox/Trace.h"
@@ -57,7 +61,12 @@ public:
     void Pass() {
         std::span<const host::NativeCallRecord> fresh =
             std::span<const host::NativeCallRecord>(calls_).subspan(passed_);
+        errno = 0;
         WriteTrace(trace_, fresh);
+        if (!trace_ && !written_) {
+            written_ = count_;
+            why_ = errno;
+        }
         account_.Add(fresh);
         count_ += fresh.size();
         if (keep_) {
@@ -67,6 +76,15 @@ public:
         }
     }
     uint64_t count() const { return count_; }
+    // After the trace is closed: why it does not hold every call, if it does not.
+    std::optional<std::string> Failure(const fs::path& trace) {
+        if (trace_ && !written_) return std::nullopt;
+        if (!written_) written_ = count_;  // the close failed
+        return "cannot write " + trace.string() + " whole (" +
+               (why_ ? std::generic_category().message(why_) : std::string("a write failed")) +
+               "): it holds at most the first " + std::to_string(*written_) + " of the play's " +
+               std::to_string(count_) + " calls";
+    }
 
 private:
     std::vector<host::NativeCallRecord>& calls_;
@@ -75,6 +93,8 @@ private:
     bool keep_;
     size_t passed_ = 0;
     uint64_t count_ = 0;
+    std::optional<uint64_t> written_;  // the calls before the first that could not be written
+    int why_ = 0;
 };
 
 // Loads the plug-in, plays the steps and the session, and unloads it again; every failure
@@ -110,6 +130,106 @@ void LoadPlayUnload(PluginHost& plugin, PlayRecord& record, CallStream& stream,
     record.AfterStep();
 }
 
+// Where a run's files go, and which of them are its inputs as well.
+struct RunFiles {
+    fs::path out;
+    fs::path loaded;  // the plug-in as it is loaded, from the output folder
+    // The plug-in given is the one in the output folder: loaded where it lies, not copied over
+    // and not removed.
+    bool pluginInPlace = false;
+    // The seed save is the output folder's own save file, which an earlier run left there: it
+    // stays as it is.
+    bool seedInPlace = false;
+};
+
+// Whether `a` and `b` name the same file; false when either is missing.
+bool Same(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    return fs::exists(a, error) && fs::exists(b, error) && fs::equivalent(a, b, error);
+}
+
+// A seed must be a save file the run can read; it may be the output folder's save file, but no
+// other file the run replaces.
+bool CheckSeed(const SandboxOptions& options, RunFiles& files, SandboxRun& run) {
+    if (!options.seedSave) return true;
+    const fs::path& seed = *options.seedSave;
+    SaveFileFacts facts = LookAtSaveFile(seed);
+    using Kind = SaveFileContent::Kind;
+    if (facts.kind != Kind::File) {
+        std::string what = facts.kind == Kind::None     ? "there is no such file"
+                           : facts.kind == Kind::Folder ? "a folder, not a save file"
+                                                        : facts.what;
+        run.errors.push_back("--seed-save: " + seed.string() + ": " + what);
+        return false;
+    }
+    files.seedInPlace = Same(seed, run.saveFile);
+    for (const fs::path& output : {run.log, run.trace, run.accountFile, files.loaded}) {
+        if (Same(seed, output)) {
+            run.errors.push_back("--seed-save: " + seed.string() +
+                                 " is one of the files the run writes (" +
+                                 output.filename().string() + ")");
+            return false;
+        }
+    }
+    return true;
+}
+
+// Makes the output folder ready: refused, untouched, when it holds what the sandbox did not
+// write under the names a run writes; else the earlier run's files go, and the seed and the
+// plug-in are copied in.
+bool PrepareOutputs(const SandboxOptions& options, const RunFiles& files, OutputFolder& folder,
+                    SandboxRun& run, bool& touched) {
+    std::set<std::string> plugin;
+    if (files.pluginInPlace) plugin.insert(PluginFileName());
+    std::vector<std::string> strangers = folder.Strangers(plugin);
+    if (!strangers.empty()) {
+        run.errors.push_back("the output folder " + files.out.string() +
+                             " holds what the sandbox did not write there, and a run would "
+                             "replace it:");
+        for (const std::string& stranger : strangers) run.errors.push_back("    " + stranger);
+        run.errors.push_back(
+            "nothing in it was touched: choose another output folder (-o), or move these away");
+        return false;
+    }
+    std::set<std::string> kept = plugin;
+    if (files.seedInPlace) kept.insert(kSaveName);
+    touched = true;
+    if (std::optional<std::string> failure = folder.Clear(kept)) {
+        run.errors.push_back(*failure);
+        return false;
+    }
+    std::error_code error;
+    if (options.seedSave && !files.seedInPlace &&
+        !fs::copy_file(*options.seedSave, run.saveFile, error)) {
+        run.errors.push_back("cannot copy " + options.seedSave->string() + " to " +
+                             run.saveFile.string() + ": " + error.message());
+        fs::remove(run.saveFile, error);
+        return false;
+    }
+    // Loaded from the output folder, the plug-in writes its log there.
+    if (!files.pluginInPlace && !fs::copy_file(options.plugin, files.loaded, error)) {
+        run.errors.push_back("cannot copy the plug-in " + fs::absolute(options.plugin).string() +
+                             " to " + files.loaded.string() + ": " + error.message());
+        fs::remove(files.loaded, error);
+        return false;
+    }
+    return true;
+}
+
+// The log must hold every line the plug-in logged, as its file sink writes them.
+std::optional<std::string> CheckLog(const fs::path& log, const std::vector<LoggedLine>& logged) {
+    std::vector<std::string> lines = ReadLines(log);
+    size_t held = lines.size() > kLogHeaderLines ? lines.size() - kLogHeaderLines : 0;
+    bool whole = held == logged.size();
+    for (size_t i = 0; whole && i < logged.size(); ++i) {
+        whole = lines[kLogHeaderLines + i] == LogFileLine(logged[i].text);
+    }
+    if (whole) return std::nullopt;
+    return "cannot write " + log.string() + " whole: it holds " + std::to_string(held) +
+           " of the plug-in's " + std::to_string(logged.size()) +
+           " log lines (a full disk? a folder that cannot be written?)";
+}
+
 }  // namespace
 
 SandboxRun RunSandbox(const SandboxOptions& options) {
@@ -125,34 +245,6 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
         run.errors.push_back(Located(options.script, error));
     if (!run.errors.empty()) return run;
 
-    fs::path out = fs::absolute(options.outDir);
-    fs::path plugin = fs::absolute(options.plugin);
-    std::error_code error;
-    fs::create_directories(out, error);
-    if (error) {
-        run.errors.push_back("cannot create the output folder " + out.string() + ": " +
-                             error.message());
-        return run;
-    }
-    run.log = out / kLogName;
-    run.saveFile = out / kSaveName;
-    run.trace = out / kTraceName;
-    run.accountFile = out / kAccountName;
-    fs::path loaded = out / PluginFileName();
-    for (const fs::path& stale : {run.log, run.saveFile, run.trace, run.accountFile}) {
-        fs::remove_all(stale, error);  // a script may have left the save file a folder
-    }
-    if (options.seedSave && !fs::copy_file(*options.seedSave, run.saveFile, error)) {
-        run.errors.push_back("cannot copy " + options.seedSave->string() + ": " + error.message());
-        return run;
-    }
-    // Loaded from the output folder, the plug-in writes its log there.
-    bool ownCopy = !fs::exists(loaded) || !fs::equivalent(plugin, loaded, error);
-    if (ownCopy && !fs::copy_file(plugin, loaded, fs::copy_options::overwrite_existing, error)) {
-        run.errors.push_back("no plug-in at " + plugin.string() + " (" + error.message() + ")");
-        return run;
-    }
-
     // The host outlives the plug-in: its shutdown gives the host's slot back.
     std::string why;
     std::unique_ptr<PluginHost> pluginHost = MakePluginHost({}, why);
@@ -163,33 +255,70 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
     host::SimHost& host = pluginHost->sim();
     host.echoDebugOutput = options.echoDebugOutput;
     for (const std::string& native : options.lack) {
-        if (!host.natives.Has(native.c_str())) {
-            run.errors.push_back("--lack: the host has no native " + native);
+        if (std::optional<std::string> unknown = NoSuchNative(host.natives, native)) {
+            run.errors.push_back("--lack: " + *unknown);
         }
         host.natives.Remove(native.c_str());
     }
+    if (!run.errors.empty()) return run;
+
+    RunFiles files;
+    files.out = fs::absolute(options.outDir);
+    std::error_code error;
+    fs::create_directories(files.out, error);
+    if (error) {
+        run.errors.push_back("cannot create the output folder " + files.out.string() + ": " +
+                             error.message());
+        return run;
+    }
+    run.log = files.out / kLogName;
+    run.saveFile = files.out / kSaveName;
+    run.trace = files.out / kTraceName;
+    run.accountFile = files.out / kAccountName;
+    files.loaded = files.out / PluginFileName();
+    files.pluginInPlace = Same(options.plugin, files.loaded);
+    std::set<std::string> spared;  // not the run's to list
+    if (files.pluginInPlace) spared.insert(PluginFileName());
+    OutputFolder folder(files.out,
+                        {kLogName, kSaveName, kTraceName, kAccountName, PluginFileName()});
+    bool touched = false;
+    if (!CheckSeed(options, files, run) || !PrepareOutputs(options, files, folder, run, touched)) {
+        if (touched) folder.List(spared);  // what it copied in before it failed
+        return run;
+    }
+
     PlayRecord record(host, run.saveFile);
     Account account(record);
     std::ofstream trace(run.trace, std::ios::binary);
     CallStream stream(host.natives.calls, trace, account, static_cast<bool>(options.session));
-    if (run.errors.empty()) {
-        CurrentDirectory inOut(out);
-        LoadPlayUnload(*pluginHost, record, stream, loaded, script.steps, options, run);
+    {
+        CurrentDirectory inOut(files.out);
+        LoadPlayUnload(*pluginHost, record, stream, files.loaded, script.steps, options, run);
     }
-    if (ownCopy) fs::remove(loaded, error);
+    if (!files.pluginInPlace) fs::remove(files.loaded, error);
 
     stream.Pass();
     trace.close();
     run.calls = stream.count();
+    if (std::optional<std::string> failure = stream.Failure(run.trace)) {
+        run.errors.push_back(*failure);
+    }
     SaveFileFacts saved = LookAtSaveFile(run.saveFile);
     run.saveFileKind = saved.kind;
     run.saveFileWhat = saved.what;
     run.saveFileBytes = saved.bytes;
     if (run.played) {
+        if (std::optional<std::string> failure = CheckLog(run.log, record.log)) {
+            run.errors.push_back(*failure);
+        }
         run.account = account.Finish(host.world);
         std::ofstream accountFile(run.accountFile, std::ios::binary);
         for (const std::string& line : run.account) accountFile << line << '\n';
+        accountFile.close();
+        if (!accountFile)
+            run.errors.push_back("cannot write " + run.accountFile.string() + " whole");
     }
+    if (std::optional<std::string> failure = folder.List(spared)) run.errors.push_back(*failure);
     run.saves = std::move(record.saves);
     return run;
 }

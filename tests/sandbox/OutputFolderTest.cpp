@@ -16,7 +16,12 @@
 #include "tools/sandbox/Sandbox.h"
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #endif
 
 namespace {
@@ -199,6 +204,41 @@ TEST_F(OutputFolderRun, WhatAnUnfinishedRunLeftIsNotTakenForTheSandboxs) {
     Put(out / sandbox::kOutputListName, "ObjectSave.bin is mine\n");
     EXPECT_EQ(folder.Strangers(), std::vector<std::string>{"sandbox-outputs.txt, which is not "
                                                            "the sandbox's list of its outputs"});
+}
+
+// A full disk (here: a limit on the size of every file the run writes) must fail the run and say
+// which outputs are not whole; a run that plays to its end says nothing else went wrong.
+TEST_F(OutputFolderRun, AnOutputThatCannotBeWrittenWholeFailsTheRun) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the limit on a file's size is POSIX's";
+#else
+    fs::path out = dir.path / "out";
+    fs::create_directory(out);
+    // Loaded where it lies: a copy of it would not fit either.
+    fs::copy_file(TESSAL_PLUGIN_FILE, out / sandbox::PluginFileName());
+    fs::path file = dir.path / "test.play";
+    std::ofstream(file) << kSave << "frames 20\n";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto playOnAFullDisk = [&] {
+        rlimit limit{300, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, SIG_IGN);  // a write beyond it fails instead
+        sandbox::SandboxOptions options;
+        options.script = file;
+        options.outDir = out;
+        options.plugin = out / sandbox::PluginFileName();
+        sandbox::SandboxRun run = sandbox::RunSandbox(options);
+        limit.rlim_cur = RLIM_INFINITY;  // for what the test reads back
+        setrlimit(RLIMIT_FSIZE, &limit);
+        for (const std::string& error : run.errors) std::fprintf(stderr, "%s\n", error.c_str());
+        std::exit(run.played && !run.errors.empty() ? 1 : 0);
+    };
+    EXPECT_EXIT(playOnAFullDisk(), testing::ExitedWithCode(1),
+                "cannot write .*trace.jsonl whole \\(File too large\\): it holds at most the first "
+                "[0-9]+ of the play's [0-9]+ calls\n"
+                "cannot write .*Tessal.log whole: it holds [0-9]+ of the plug-in's 10 log lines.*\n"
+                "cannot write .*account.txt whole");
+#endif
 }
 
 }  // namespace

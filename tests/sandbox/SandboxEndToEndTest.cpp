@@ -347,6 +347,57 @@ TEST_F(SandboxPlay, AnUnmetExpectationLetsThePlayGoOnToItsEnd) {
     EXPECT_TRUE(run.errors.empty());
     EXPECT_EQ(run.unmet.size(), 2u);
     EXPECT_TRUE(Says(run.account, "frame 9: editor switched on"));
+    // The account tells them too, where they were found, and so does its file.
+    std::vector<std::string> file = sandbox::ReadLines(run.accountFile);
+    EXPECT_EQ(file, run.account);
+    std::vector<std::string> told;
+    std::copy_if(file.begin(), file.end(), std::back_inserter(told), [](const std::string& line) {
+        return line.find("did not hold") != std::string::npos;
+    });
+    ASSERT_EQ(told, (std::vector<std::string>{
+                        "after frame 8: test.play:12: expect props 9 did not hold: 1 placed props "
+                        "stand in the world",
+                        "after frame 8: test.play:13: expect thread absent did not hold: the "
+                        "editor thread is running"}));
+    auto switchedOn = std::find(file.begin(), file.end(), "frame 9: editor switched on");
+    auto unmet = std::find(file.begin(), file.end(), told.back());
+    EXPECT_LT(unmet, switchedOn);
+}
+
+// What kept the script from playing to its end is in the account, at its point of the play: a
+// play that stopped does not read like one that had nothing to do.
+TEST_F(SandboxPlay, TheAccountSaysWhereThePlayStoppedAndWhy) {
+    sandbox::SandboxRun run = Play("state 1\nframes 2\nlack NO_SUCH_NATIVE\nframes 3\n");
+    ASSERT_EQ(run.errors.size(), 1u);
+    EXPECT_EQ(run.errors[0],
+              "test.play:3: lack: no native of the host is called 'NO_SUCH_NATIVE' "
+              "(the trace names every native the plug-in calls)");
+    EXPECT_TRUE(Says(run.account, "after frame 2: the play stopped at " + run.errors[0]));
+    EXPECT_TRUE(Says(sandbox::ReadLines(run.accountFile), "the play stopped at test.play:3"));
+    EXPECT_TRUE(Says(run.account, "2 native calls in 2 frames"));
+
+    sandbox::SandboxRun empty = Play("# only a comment\n\n", "empty");
+    EXPECT_TRUE(empty.errors.empty());
+    ASSERT_FALSE(empty.account.empty());
+    EXPECT_EQ(empty.account[0],
+              "the script has no steps: the plug-in was loaded and unloaded, and no frame ran");
+}
+
+// A menu change shows in the frame after its cause: it is told beside the cause.
+TEST_F(SandboxPlay, AMenuChangeIsToldBesideItsCause) {
+    sandbox::SandboxRun run = PlayFile(TESSAL_DEMO_PLAY);
+    ASSERT_TRUE(run.errors.empty()) << run.errors[0];
+    auto at = [&](const std::string& line) {
+        return std::find(run.account.begin(), run.account.end(), line) - run.account.begin();
+    };
+    ptrdiff_t clicked = at("frame 50: clicked OBJECT");
+    ASSERT_LT(clicked, static_cast<ptrdiff_t>(run.account.size()));
+    EXPECT_EQ(run.account[clicked + 1], "frame 50: the menu now shows model 1");
+    EXPECT_EQ(run.account[clicked + 2], "frame 51: clicked OBJECT");
+    EXPECT_EQ(run.account[clicked + 3], "frame 51: the menu now shows model 2");
+    EXPECT_EQ(run.account[clicked - 1], "frame 49: CTRL is up: the menu now shows mode MOVE");
+    EXPECT_LT(at("frame 16: CTRL is down: the menu now shows mode ROTATE"), clicked);
+    EXPECT_FALSE(Says(run.account, "frame 52: the menu"));
 }
 
 TEST_F(SandboxPlay, AnUnmetExpectationWritesEvenTheLargestNumbersInFull) {
@@ -434,8 +485,8 @@ frame
              "frame 6: CLONE had nothing to clone (no prop is selected): spawned prop 4",
              "frame 8: nothing was deleted: no prop is selected",
              "after frame 8: ObjectSave.bin is now a folder",
-             "frame 10: SAVE failed: ObjectSave.bin is as it was (a folder); the log says \"WARN: "
-             "Saving ObjectSave.bin failed; the earlier file is kept\"",
+             "frame 10: SAVE failed: ObjectSave.bin is as it was (a folder); the log says "
+             "\"[WARN] Saving ObjectSave.bin failed; the earlier file is kept\"",
              "frame 12: loaded 1 prop from ObjectSave.bin",
              "    of the file's 3 records and 4 bytes over (112 bytes), 2 records were not loaded:",
              "    #1: model index 13 names no catalogue entry (0 to 12): skipped",

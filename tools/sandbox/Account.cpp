@@ -356,8 +356,7 @@ private:
         }
         SaveFileFacts now = ContentUpToThisFrame();
         if (!warnings.empty()) {
-            std::string said = record_.log[warnings.front()].text;
-            said.erase(said.find_last_not_of('\n') + 1);
+            std::string said = LogFileLine(record_.log[warnings.front()].text);
             Say("SAVE failed: ObjectSave.bin is as it was (" + Content(now) + "); the log says \"" +
                 said + "\"");
             return;
@@ -590,22 +589,44 @@ private:
 
     // What the menu shows, the first time it is drawn and then whenever that changes. The
     // counter is left out: the spawns and deletes already tell it.
+    //
+    // The menu draws in a frame what the frame before left: a row's click toggles its setting
+    // after the row is drawn, and the mode follows CTRL at the end of the tick. So a change
+    // seen while the menu stays in sight is told with the frame before, beside its click, and
+    // a change of the mode with CTRL as it was then; one seen when the menu comes back in
+    // sight is told as it is seen.
     void CompareMenu(std::vector<std::string>& out) {
-        if (!menuDrawn_ || (shownMenu_ && menu_ == *shownMenu_)) return;
+        if (!menuDrawn_) return;
+        bool inSight = shownMenu_ && menuFrame_ + 1 == frame_;
+        menuFrame_ = frame_;
+        if (shownMenu_ && menu_ == *shownMenu_) return;
         std::vector<std::string> items;
         for (int i = 0; i < kToggleRowCount; ++i) {
             if (!shownMenu_ || menu_.toggles[i] != shownMenu_->toggles[i]) {
                 items.push_back(std::string(kToggleNames[i]) + (menu_.toggles[i] ? " on" : " off"));
             }
         }
-        if (!shownMenu_ || menu_.mode != shownMenu_->mode) items.push_back("mode " + menu_.mode);
+        bool modeChanged = !shownMenu_ || menu_.mode != shownMenu_->mode;
+        if (modeChanged && !inSight) items.push_back("mode " + menu_.mode);
         if (!shownMenu_ || menu_.model != shownMenu_->model) {
             items.push_back("model " + std::to_string(menu_.model));
         }
-        std::string text = At() + (shownMenu_ ? "the menu now shows " : "the menu shows ");
-        for (size_t i = 0; i < items.size(); ++i) text += (i ? ", " : "") + items[i];
-        out.push_back(text);
+        std::string shows = shownMenu_ ? "the menu now shows " : "the menu shows ";
+        for (size_t i = 0; i < items.size(); ++i) shows += (i ? ", " : "") + items[i];
         shownMenu_ = menu_;
+        if (!inSight) {
+            out.push_back(At() + shows);
+            return;
+        }
+        std::vector<std::string> before;
+        std::string previous = "frame " + std::to_string(frame_ - 1) + ": ";
+        if (!items.empty()) before.push_back(previous + shows);
+        if (modeChanged) {
+            before.push_back(previous +
+                             (menu_.mode == editor::kRotateLabel ? "CTRL is down" : "CTRL is up") +
+                             ": the menu now shows mode " + menu_.mode);
+        }
+        Tell((frame_ - 1) * 2, 0, std::move(before));
     }
 
     std::string TellRun(Change change, int32_t handle, const Run& run) const {
@@ -716,11 +737,14 @@ private:
         return out;
     }
 
-    // What the play's record holds that no call shows: the script's steps on the host, the
-    // watcher's work as the log tells it, the script's changes of the save file, and warnings.
+    // What the play's record holds that no call shows: the script's steps on the host, what
+    // went wrong, the watcher's work as the log tells it, the script's changes of the save
+    // file, and warnings.
     void TellRecord() {
-        for (const HostStep& step : record_.hostSteps) {
-            Tell(OrderOf(step.when), step.when.sequence, {At(step.when) + step.what});
+        for (const auto* steps : {&record_.hostSteps, &record_.failures}) {
+            for (const HostStep& step : *steps) {
+                Tell(OrderOf(step.when), step.when.sequence, {At(step.when) + step.what});
+            }
         }
         const std::vector<SaveFileChange>& saves = record_.saves;
         for (size_t i = 0; i < saves.size(); ++i) {
@@ -857,6 +881,7 @@ private:
     std::map<int32_t, std::array<float, 3>> cameraOffsets_;
     std::map<std::pair<Change, int32_t>, Run> runs_;
     std::optional<MenuView> shownMenu_;
+    uint64_t menuFrame_ = 0;  // the last frame that drew the menu
     int counter_ = -1;
     bool ranked_ = false;
     bool active_ = false;

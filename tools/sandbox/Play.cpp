@@ -80,6 +80,8 @@ Player::Player(PluginHost& plugin, PlayRecord& record, PlayFiles files)
     afterFrame = [this](FrameCalls calls) { record_.AfterFrame(calls); };
 }
 
+std::string Player::Site(int line) const { return scriptName + ":" + std::to_string(line) + ": "; }
+
 // The watcher is a real thread: wait for it on a condition, never for a fixed time.
 template <typename Condition>
 bool Player::WaitFor(Condition condition) const {
@@ -107,13 +109,17 @@ std::optional<ScriptError> Player::Play(const std::vector<Step>& steps) {
         if (const Expect* expect = std::get_if<Expect>(&step.action)) {
             ExpectationSite site{host_, files_.log, files_.saveFile};
             if (Failure failure = CheckExpectation(expect->what, site)) {
+                record_.Failed(Site(step.line) + step.text + " did not hold: " + *failure);
                 unmet.push_back({step.line, step.text + ": " + *failure});
             }
             continue;
         }
         Failure failure = Run(step.action);
         record_.AfterStep();
-        if (failure) return ScriptError{step.line, std::move(*failure)};
+        if (failure) {
+            record_.Failed("the play stopped at " + Site(step.line) + *failure);
+            return ScriptError{step.line, std::move(*failure)};
+        }
     }
     return std::nullopt;
 }

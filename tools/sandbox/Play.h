@@ -47,10 +47,13 @@ public:
     // The host streams the texture in a few frames; far more means the editor never asked.
     int textureFrameLimit = 600;
     std::vector<ScriptError> unmet;
+    // The script's file name, for what the play's record notes of a step.
+    std::string scriptName = "script";
 
 private:
     // On failure, the reason.
     std::optional<std::string> Run(const Action& action);
+    std::string Site(int line) const;  // "demo.play:12: "
     std::optional<std::string> ChangeState(int32_t value);
     void Frame();
     // Lines of the plug-in's log that hold `part`.

@@ -108,6 +108,7 @@ void LoadPlayUnload(PluginHost& plugin, PlayRecord& record, CallStream& stream,
     }
     run.played = true;
     Player player(plugin, record, {run.log, run.saveFile});
+    player.scriptName = options.script.filename().string();
     // The record and the observers see the frame's calls before the stream drops them.
     player.afterFrame = [&](Player::FrameCalls calls) {
         record.AfterFrame(calls);
@@ -115,6 +116,7 @@ void LoadPlayUnload(PluginHost& plugin, PlayRecord& record, CallStream& stream,
         stream.Pass();
     };
     if (std::optional<std::string> failure = player.AwaitWatcher()) {
+        record.Failed("the play did not start: " + *failure);
         run.errors.push_back(*failure);
     } else if (std::optional<ScriptError> failure = player.Play(steps)) {
         run.errors.push_back(Located(options.script, *failure));
@@ -125,6 +127,7 @@ void LoadPlayUnload(PluginHost& plugin, PlayRecord& record, CallStream& stream,
         run.unmet.push_back(Located(options.script, unmet));
     for (FrameObserver* observer : options.observers) observer->AfterPlay(plugin.sim());
     if (std::optional<std::string> failure = plugin.Unload()) {
+        record.Failed("unloading the plug-in: " + *failure);
         run.errors.push_back("unloading the plug-in: " + *failure);
     }
     record.AfterStep();
@@ -300,8 +303,9 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
     stream.Pass();
     trace.close();
     run.calls = stream.count();
+    std::vector<std::string> unwritten;  // outputs that are not whole
     if (std::optional<std::string> failure = stream.Failure(run.trace)) {
-        run.errors.push_back(*failure);
+        unwritten.push_back(*failure);
     }
     SaveFileFacts saved = LookAtSaveFile(run.saveFile);
     run.saveFileKind = saved.kind;
@@ -309,15 +313,22 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
     run.saveFileBytes = saved.bytes;
     if (run.played) {
         if (std::optional<std::string> failure = CheckLog(run.log, record.log)) {
-            run.errors.push_back(*failure);
+            unwritten.push_back(*failure);
         }
         run.account = account.Finish(host.world);
+        if (script.steps.empty() && !options.session) {
+            run.account.insert(run.account.begin(),
+                               "the script has no steps: the plug-in was loaded and unloaded, "
+                               "and no frame ran");
+        }
+        run.account.insert(run.account.end(), unwritten.begin(), unwritten.end());
         std::ofstream accountFile(run.accountFile, std::ios::binary);
         for (const std::string& line : run.account) accountFile << line << '\n';
         accountFile.close();
         if (!accountFile)
-            run.errors.push_back("cannot write " + run.accountFile.string() + " whole");
+            unwritten.push_back("cannot write " + run.accountFile.string() + " whole");
     }
+    run.errors.insert(run.errors.end(), unwritten.begin(), unwritten.end());
     if (std::optional<std::string> failure = folder.List(spared)) run.errors.push_back(*failure);
     run.saves = std::move(record.saves);
     return run;

@@ -143,6 +143,7 @@ struct RunFiles {
     // The seed save is the output folder's own save file, which an earlier run left there: it
     // stays as it is.
     bool seedInPlace = false;
+    std::set<std::string> spared;  // the folder's files that are not the run's: the plug-in
 };
 
 // Whether `a` and `b` name the same file; false when either is missing.
@@ -182,9 +183,7 @@ bool CheckSeed(const SandboxOptions& options, RunFiles& files, SandboxRun& run) 
 // plug-in are copied in.
 bool PrepareOutputs(const SandboxOptions& options, const RunFiles& files, OutputFolder& folder,
                     SandboxRun& run, bool& touched) {
-    std::set<std::string> plugin;
-    if (files.pluginInPlace) plugin.insert(PluginFileName());
-    std::vector<std::string> strangers = folder.Strangers(plugin);
+    std::vector<std::string> strangers = folder.Strangers(files.spared);
     if (!strangers.empty()) {
         run.errors.push_back("the output folder " + files.out.string() +
                              " holds what the sandbox did not write there, and a run would "
@@ -194,7 +193,7 @@ bool PrepareOutputs(const SandboxOptions& options, const RunFiles& files, Output
             "nothing in it was touched: choose another output folder (-o), or move these away");
         return false;
     }
-    std::set<std::string> kept = plugin;
+    std::set<std::string> kept = files.spared;
     if (files.seedInPlace) kept.insert(kSaveName);
     touched = true;
     if (std::optional<std::string> failure = folder.Clear(kept)) {
@@ -231,6 +230,28 @@ std::optional<std::string> CheckLog(const fs::path& log, const std::vector<Logge
     return "cannot write " + log.string() + " whole: it holds " + std::to_string(held) +
            " of the plug-in's " + std::to_string(logged.size()) +
            " log lines (a full disk? a folder that cannot be written?)";
+}
+
+// The outputs of the play that are not whole: the trace, and the log, which must hold every line
+// the plug-in sent its debugger output.
+std::vector<std::string> Unwritten(CallStream& stream, const SandboxRun& run,
+                                   const PlayRecord& record) {
+    std::vector<std::string> unwritten;
+    if (std::optional<std::string> failure = stream.Failure(run.trace)) {
+        unwritten.push_back(*failure);
+    }
+    if (!run.played) return unwritten;
+    if (std::optional<std::string> failure = CheckLog(run.log, record.log)) {
+        unwritten.push_back(*failure);
+    }
+    return unwritten;
+}
+
+bool WriteLines(const fs::path& file, const std::vector<std::string>& lines) {
+    std::ofstream out(file, std::ios::binary);
+    for (const std::string& line : lines) out << line << '\n';
+    out.close();
+    return static_cast<bool>(out);
 }
 
 }  // namespace
@@ -280,13 +301,12 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
     run.accountFile = files.out / kAccountName;
     files.loaded = files.out / PluginFileName();
     files.pluginInPlace = Same(options.plugin, files.loaded);
-    std::set<std::string> spared;  // not the run's to list
-    if (files.pluginInPlace) spared.insert(PluginFileName());
+    if (files.pluginInPlace) files.spared.insert(PluginFileName());
     OutputFolder folder(files.out,
                         {kLogName, kSaveName, kTraceName, kAccountName, PluginFileName()});
     bool touched = false;
     if (!CheckSeed(options, files, run) || !PrepareOutputs(options, files, folder, run, touched)) {
-        if (touched) folder.List(spared);  // what it copied in before it failed
+        if (touched) folder.List(files.spared);  // what it copied in before it failed
         return run;
     }
 
@@ -299,22 +319,11 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
         LoadPlayUnload(*pluginHost, record, stream, files.loaded, script.steps, options, run);
     }
     if (!files.pluginInPlace) fs::remove(files.loaded, error);
-
     stream.Pass();
     trace.close();
     run.calls = stream.count();
-    std::vector<std::string> unwritten;  // outputs that are not whole
-    if (std::optional<std::string> failure = stream.Failure(run.trace)) {
-        unwritten.push_back(*failure);
-    }
-    SaveFileFacts saved = LookAtSaveFile(run.saveFile);
-    run.saveFileKind = saved.kind;
-    run.saveFileWhat = saved.what;
-    run.saveFileBytes = saved.bytes;
+    std::vector<std::string> unwritten = Unwritten(stream, run, record);
     if (run.played) {
-        if (std::optional<std::string> failure = CheckLog(run.log, record.log)) {
-            unwritten.push_back(*failure);
-        }
         run.account = account.Finish(host.world);
         if (script.steps.empty() && !options.session) {
             run.account.insert(run.account.begin(),
@@ -322,14 +331,18 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
                                "and no frame ran");
         }
         run.account.insert(run.account.end(), unwritten.begin(), unwritten.end());
-        std::ofstream accountFile(run.accountFile, std::ios::binary);
-        for (const std::string& line : run.account) accountFile << line << '\n';
-        accountFile.close();
-        if (!accountFile)
+        if (!WriteLines(run.accountFile, run.account)) {
             unwritten.push_back("cannot write " + run.accountFile.string() + " whole");
+        }
     }
     run.errors.insert(run.errors.end(), unwritten.begin(), unwritten.end());
-    if (std::optional<std::string> failure = folder.List(spared)) run.errors.push_back(*failure);
+    if (std::optional<std::string> failure = folder.List(files.spared)) {
+        run.errors.push_back(*failure);
+    }
+    SaveFileFacts saved = LookAtSaveFile(run.saveFile);
+    run.saveFileKind = saved.kind;
+    run.saveFileWhat = saved.what;
+    run.saveFileBytes = saved.bytes;
     run.saves = std::move(record.saves);
     return run;
 }

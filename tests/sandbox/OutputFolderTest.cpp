@@ -174,16 +174,20 @@ TEST_F(OutputFolderRun, ASeedThatIsNoReadableFileIsRefusedBeforeAnythingIsTouche
 TEST_F(OutputFolderRun, WhatTheSandboxNeverMakesIsNeverTaken) {
     fs::path out = dir.path / "out";
     ASSERT_TRUE(Play(kSave, out).errors.empty());
-    fs::remove(out / "trace.jsonl");
-    fs::create_directory_symlink(dir.path, out / "trace.jsonl");
     fs::remove(out / "account.txt");
     fs::create_directories(out / "account.txt" / "inside");
+#ifndef _WIN32  // the C++ library of the win32 build makes no links
+    fs::remove(out / "trace.jsonl");
+    fs::create_directory_symlink(dir.path, out / "trace.jsonl");
+#endif
     sandbox::SandboxRun run = Play(kSave, out);
     EXPECT_FALSE(run.played);
-    EXPECT_TRUE(Says(run.errors, "    trace.jsonl, a link, which the sandbox never makes"));
     EXPECT_TRUE(Says(run.errors, "    account.txt, a folder with files in it"));
-    EXPECT_TRUE(fs::is_symlink(out / "trace.jsonl"));
     EXPECT_TRUE(fs::exists(out / "account.txt" / "inside"));
+#ifndef _WIN32
+    EXPECT_TRUE(Says(run.errors, "    trace.jsonl, a link, which the sandbox never makes"));
+    EXPECT_TRUE(fs::is_symlink(out / "trace.jsonl"));
+#endif
 }
 
 // A run stopped half-way (killed, out of memory) leaves files it could not list: the next run

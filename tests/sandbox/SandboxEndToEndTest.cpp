@@ -364,6 +364,14 @@ TEST_F(SandboxPlay, AnUnmetExpectationLetsThePlayGoOnToItsEnd) {
     EXPECT_LT(unmet, switchedOn);
 }
 
+// An expected log line is free text: a terminal gets it escaped.
+TEST_F(SandboxPlay, AnUnmetExpectationShowsItsTextEscaped) {
+    sandbox::SandboxRun run = Play("state 1\nexpect log 1 \x1B[2J\x07\n");
+    ASSERT_EQ(run.unmet, std::vector<std::string>{"test.play:2: expect log 1 \\x1B[2J\\x07: the "
+                                                  "log holds that line 0 times"});
+    EXPECT_TRUE(Says(run.account, "test.play:2: expect log 1 \\x1B[2J\\x07 did not hold"));
+}
+
 // What kept the script from playing to its end is in the account, at its point of the play: a
 // play that stopped does not read like one that had nothing to do.
 TEST_F(SandboxPlay, TheAccountSaysWhereThePlayStoppedAndWhy) {

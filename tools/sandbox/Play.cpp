@@ -18,6 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using Failure = std::optional<std::string>;
 
+constexpr size_t kShownStep = 200;  // bytes of a step's text a message shows
+
 bool AppendBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::app);
     out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -109,8 +111,10 @@ std::optional<ScriptError> Player::Play(const std::vector<Step>& steps) {
         if (const Expect* expect = std::get_if<Expect>(&step.action)) {
             ExpectationSite site{host_, files_.log, files_.saveFile};
             if (Failure failure = CheckExpectation(expect->what, site)) {
-                record_.Failed(Site(step.line) + step.text + " did not hold: " + *failure);
-                unmet.push_back({step.line, step.text + ": " + *failure});
+                // A log line expected may hold what a terminal must not get raw.
+                std::string shown = words::Printable(step.text, kShownStep);
+                record_.Failed(Site(step.line) + shown + " did not hold: " + *failure);
+                unmet.push_back({step.line, shown + ": " + *failure});
             }
             continue;
         }

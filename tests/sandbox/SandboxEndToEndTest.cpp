@@ -221,6 +221,21 @@ TEST_F(SandboxPlay, AScriptWithBadLinesIsNotPlayed) {
     EXPECT_FALSE(fs::exists(dir.path / "out" / "Tessal.log"));
 }
 
+// A binary file, or a text that is mostly no play script, is said to be so in a few lines.
+TEST_F(SandboxPlay, AFileThatIsNoScriptIsRefusedInAFewLines) {
+    sandbox::SandboxRun binary = PlayFile(TESSAL_PLUGIN_FILE);
+    EXPECT_FALSE(binary.played);
+    EXPECT_EQ(binary.errors, std::vector<std::string>{
+                                 fs::path(TESSAL_PLUGIN_FILE).filename().string() +
+                                 " is no play script: it holds NUL bytes, as a binary file does"});
+    std::string prose;
+    for (int i = 0; i < 30; ++i) prose += "Dear diary, today I played.\n";
+    sandbox::SandboxRun text = Play(prose);
+    ASSERT_EQ(text.errors.size(), 21u);
+    EXPECT_EQ(text.errors[19].rfind("test.play:20: unknown step 'dear'", 0), 0u);
+    EXPECT_EQ(text.errors[20], "... and 10 more bad lines");
+}
+
 TEST_F(SandboxPlay, AStepThatCannotFinishStopsThePlayAtItsLine) {
     // The editor was never switched on, so the texture is never asked for.
     sandbox::SandboxRun run = Play("state 1\nwait attached\nwait texture\nframes 5\n");

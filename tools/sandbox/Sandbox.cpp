@@ -19,6 +19,8 @@ namespace sandbox {
 
 namespace {
 
+constexpr size_t kListedBadLines = 20;  // of a script that is not played
+
 std::optional<std::string> ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
@@ -264,9 +266,19 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
         run.errors.push_back("cannot read the play script " + options.script.string());
         return run;
     }
+    if (text->find('\0') != std::string::npos) {
+        run.errors.push_back(options.script.filename().string() +
+                             " is no play script: it holds NUL bytes, as a binary file does");
+        return run;
+    }
     PlayScript script = ParsePlayScript(*text);
-    for (const ScriptError& error : script.errors)
-        run.errors.push_back(Located(options.script, error));
+    for (size_t i = 0; i < script.errors.size() && i < kListedBadLines; ++i) {
+        run.errors.push_back(Located(options.script, script.errors[i]));
+    }
+    if (script.errors.size() > kListedBadLines) {
+        run.errors.push_back("... and " + std::to_string(script.errors.size() - kListedBadLines) +
+                             " more bad lines");
+    }
     if (!run.errors.empty()) return run;
 
     // The host outlives the plug-in: its shutdown gives the host's slot back.

@@ -26,7 +26,7 @@ std::string Printable(std::string_view text, size_t limit) {
     std::string shown;
     char escape[16];
     for (size_t at = 0; at < text.size();) {
-        if (at >= limit) {
+        if (shown.size() >= limit) {
             shown += "...";
             break;
         }

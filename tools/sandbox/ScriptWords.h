@@ -30,7 +30,7 @@ inline std::string Lower(std::string_view text) {
 
 // The text as a terminal may show it: control characters (C0, DEL, C1), bytes that are no UTF-8
 // and the invisible byte-order mark escaped ("\x1B", "\u0085", "\ufeff"), so that a binary
-// file's bytes never reach a terminal raw; at most `limit` bytes of the text, then "...".
+// file's bytes never reach a terminal raw; cut short with "..." once `limit` bytes are shown.
 std::string Printable(std::string_view text, size_t limit = 64);
 
 inline std::string Quoted(std::string_view word) { return "'" + Printable(word) + "'"; }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/sandbox/PlayOptions.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 #include "tools/sandbox/OutputFolder.h"
@@ -50,12 +51,7 @@ class OutputFolderRun : public testing::Test {
 protected:
     sandbox::SandboxRun Play(const std::string& script, const fs::path& out,
                              std::optional<fs::path> seed = std::nullopt) {
-        fs::path file = dir.path / "test.play";
-        std::ofstream(file) << script;
-        sandbox::SandboxOptions options;
-        options.script = file;
-        options.outDir = out;
-        options.plugin = TESSAL_PLUGIN_FILE;
+        sandbox::SandboxOptions options = PlayOptions(dir.path, script, out);
         options.seedSave = std::move(seed);
         return sandbox::RunSandbox(options);
     }
@@ -220,17 +216,14 @@ TEST_F(OutputFolderRun, AnOutputThatCannotBeWrittenWholeFailsTheRun) {
     fs::create_directory(out);
     // Loaded where it lies: a copy of it would not fit either.
     fs::copy_file(TESSAL_PLUGIN_FILE, out / sandbox::PluginFileName());
-    fs::path file = dir.path / "test.play";
-    std::ofstream(file) << kSave << "frames 20\n";
+    sandbox::SandboxOptions options =
+        PlayOptions(dir.path, std::string(kSave) + "frames 20\n", out);
+    options.plugin = out / sandbox::PluginFileName();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto playOnAFullDisk = [&] {
         rlimit limit{300, RLIM_INFINITY};
         setrlimit(RLIMIT_FSIZE, &limit);
         signal(SIGXFSZ, SIG_IGN);  // a write beyond it fails instead
-        sandbox::SandboxOptions options;
-        options.script = file;
-        options.outDir = out;
-        options.plugin = out / sandbox::PluginFileName();
         sandbox::SandboxRun run = sandbox::RunSandbox(options);
         limit.rlim_cur = RLIM_INFINITY;  // for what the test reads back
         setrlimit(RLIMIT_FSIZE, &limit);

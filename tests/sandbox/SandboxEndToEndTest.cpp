@@ -15,6 +15,7 @@
 
 #include "editor/ObjectTable.h"
 #include "editor/SaveFormat.h"
+#include "tests/sandbox/PlayOptions.h"
 #include "tests/support/TempDir.h"
 #include "tools/sandbox/PluginHost.h"
 #include "tools/sandbox/Sandbox.h"
@@ -67,9 +68,9 @@ class SandboxPlay : public testing::Test {
 protected:
     sandbox::SandboxRun Play(const std::string& script, const std::string& out = "out",
                              std::vector<std::string> lack = {}) {
-        fs::path file = dir.path / "test.play";
-        std::ofstream(file) << script;
-        return PlayFile(file, out, std::move(lack));
+        sandbox::SandboxOptions options = PlayOptions(dir.path, script, dir.path / out);
+        options.lack = std::move(lack);
+        return sandbox::RunSandbox(options);
     }
     sandbox::SandboxRun PlayFile(const fs::path& file, const std::string& out = "out",
                                  std::vector<std::string> lack = {}) {
@@ -144,13 +145,9 @@ struct CallsKept : sandbox::FrameObserver {
 // A play's memory does not grow with its frames: each frame's calls go into the trace and the
 // account, and the host drops them.
 TEST_F(SandboxPlay, KeepsNoCallOfAnEarlierFrameAndTracesThemAll) {
-    fs::path file = dir.path / "test.play";
-    std::ofstream(file) << kSpawnAndSave << "tap F12\nframes 300\n";
     CallsKept kept;
-    sandbox::SandboxOptions options;
-    options.script = file;
-    options.outDir = dir.path / "out";
-    options.plugin = TESSAL_PLUGIN_FILE;
+    sandbox::SandboxOptions options = PlayOptions(
+        dir.path, std::string(kSpawnAndSave) + "tap F12\nframes 300\n", dir.path / "out");
     options.observers = {&kept};
     sandbox::SandboxRun run = sandbox::RunSandbox(options);
     ASSERT_TRUE(run.errors.empty()) << run.errors[0];
@@ -554,12 +551,8 @@ TEST_F(SandboxPlay, ALoadOfAHugelyDamagedFileIsToldInAFewLines) {
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
 
-    fs::path file = dir.path / "test.play";
-    std::ofstream(file) << "state 1\ntap F12\nframe\nwait texture\nclick LOAD\nframe\n";
-    sandbox::SandboxOptions options;
-    options.script = file;
-    options.outDir = dir.path / "out";
-    options.plugin = TESSAL_PLUGIN_FILE;
+    sandbox::SandboxOptions options = PlayOptions(
+        dir.path, "state 1\ntap F12\nframe\nwait texture\nclick LOAD\nframe\n", dir.path / "out");
     options.seedSave = seed;
     sandbox::SandboxRun run = sandbox::RunSandbox(options);
     ASSERT_TRUE(run.errors.empty()) << run.errors[0];

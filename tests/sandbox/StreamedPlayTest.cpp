@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "tests/sandbox/PlayOptions.h"
 #include "tests/support/TempDir.h"
 #include "tools/sandbox/Sandbox.h"
 #include "tools/sandbox/window/EditedProp.h"
@@ -24,16 +25,14 @@ struct EditedAfterEachFrame : sandbox::FrameObserver {
 
 TEST(StreamedPlay, TheEditedPropIsFollowedThroughEveryFramesCalls) {
     TempDir dir;
-    fs::path file = dir.path / "test.play";
     // Each spawn's frame makes about as many calls as the one before, its CREATE_OBJECT among
     // the first of them.
-    std::ofstream(file) << "state 1\ntap F12\nframe\nwait texture\n"
-                           "click SPAWN\nclick SPAWN\nclick SPAWN\nclick DELETE\nframe\n";
     EditedAfterEachFrame edited;
-    sandbox::SandboxOptions options;
-    options.script = file;
-    options.outDir = dir.path / "out";
-    options.plugin = TESSAL_PLUGIN_FILE;
+    sandbox::SandboxOptions options =
+        PlayOptions(dir.path,
+                    "state 1\ntap F12\nframe\nwait texture\n"
+                    "click SPAWN\nclick SPAWN\nclick SPAWN\nclick DELETE\nframe\n",
+                    dir.path / "out");
     options.observers = {&edited};
     sandbox::SandboxRun run = sandbox::RunSandbox(options);
     ASSERT_TRUE(run.errors.empty()) << run.errors[0];

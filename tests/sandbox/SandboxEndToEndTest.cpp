@@ -567,6 +567,18 @@ TEST_F(SandboxPlay, ALoadOfAHugelyDamagedFileIsToldInAFewLines) {
     EXPECT_LT(run.account.size(), 40u);
 }
 
+// The save file is read after a SAVE's tick, known by the click's flash; a host that cannot show
+// the flash hides no save.
+TEST_F(SandboxPlay, ASaveIsSeenWhenTheHostShowsNoFlash) {
+    sandbox::SandboxRun run = Play(kSpawnAndSave, "out", {"DISPLAY_TEXT_WITH_LITERAL_STRING"});
+    ASSERT_TRUE(run.errors.empty()) << run.errors[0];
+    ASSERT_EQ(run.saves.size(), 1u);
+    EXPECT_EQ(run.saves[0].content.bytes, 36u);
+    EXPECT_TRUE(Says(run.account,
+                     "frame 7: the plug-in changed it: ObjectSave.bin is now 1 record "
+                     "(36 bytes)"));
+}
+
 TEST_F(SandboxPlay, ASaveFileThatIsAFolderIsReportedAsOne) {
     sandbox::SandboxRun run = Play("state 1\nsavefile folder\nframes 2\n");
     ASSERT_TRUE(run.errors.empty()) << run.errors[0];

@@ -33,8 +33,10 @@ void PlayRecord::AfterFrame(std::span<const host::NativeCallRecord> calls) {
     NoteLog(false);
     bool ticked = std::any_of(calls.begin(), calls.end(), EndsSaveAndLoad);
     if (saveAsked_ && ticked) NoteSaveFile(false);
+    // A host without the text native hides every flash: any click may have been SAVE.
     bool clicked = std::any_of(calls.begin(), calls.end(), [](const host::NativeCallRecord& call) {
-        return FlashedRow(call) == editor::kRowSave;
+        return FlashedRow(call) == editor::kRowSave ||
+               (!call.handled && call.name == "DISPLAY_TEXT_WITH_LITERAL_STRING");
     });
     saveAsked_ = (saveAsked_ && !ticked) || clicked;
 }

@@ -125,10 +125,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "frame, frames, drag, click, lack, ranked, kill, rebuild, savefile, expect)"},
         BadLine{"state", "expected 'state VALUE'"}, BadLine{"state 1 2", "expected 'state VALUE'"},
         BadLine{"state one", "state: 'one' is not a whole number"},
-        BadLine{"state 4294967296", "state: '4294967296' is not a whole number"},
+        BadLine{"state 4294967296",
+                "state: '4294967296' is too large: a whole number of -2147483648 to 2147483647"},
+        BadLine{"mouse 0 -2147483649",
+                "mouse: '-2147483649' is too small: a whole number of -2147483648 to 2147483647"},
         BadLine{"frame 3", "expected 'frame'"},
         BadLine{"frames 0", "frames: the frame count must be 1 to 1000000, not 0"},
         BadLine{"frames 1000001", "frames: the frame count must be 1 to 1000000, not 1000001"},
+        BadLine{"frames 99999999999",
+                "frames: '99999999999' is too large: the frame count must be 1 to 1000000"},
+        BadLine{"click SAVE -99999999999",
+                "click: '-99999999999' is too small: the frame count must be 1 to 1000000"},
         BadLine{"frames 2.5", "frames: '2.5' is not a whole number"},
         BadLine{"frames 3x", "frames: '3x' is not a whole number"},
         BadLine{"drag 1 2", "expected 'drag DX DY FRAMES'"},
@@ -139,14 +146,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"cursor nan 0.5", "cursor: 'nan' is not a number"},
         BadLine{"wait forever", "wait: 'forever' is nothing to wait for (attached, texture)"},
         BadLine{"tap F25",
-                "tap: unknown key 'F25' (F12, LBUTTON, RBUTTON, SHIFT, CTRL, a letter, a digit or "
-                "0x01 to 0xFE)"},
+                "tap: unknown key 'F25' (F1 to F24, LBUTTON, RBUTTON, MBUTTON, SHIFT, CTRL, ALT, "
+                "SPACE, "
+                "a letter, a digit or 0x01 to 0xFE)"},
         BadLine{"down 0x100",
-                "down: unknown key '0x100' (F12, LBUTTON, RBUTTON, SHIFT, CTRL, a letter, a digit "
-                "or 0x01 to 0xFE)"},
+                "down: unknown key '0x100' (F1 to F24, LBUTTON, RBUTTON, MBUTTON, SHIFT, CTRL, "
+                "ALT, SPACE, "
+                "a letter, a digit or 0x01 to 0xFE)"},
         BadLine{"up LEFT",
-                "up: unknown key 'LEFT' (F12, LBUTTON, RBUTTON, SHIFT, CTRL, a letter, a digit or "
-                "0x01 to 0xFE)"},
+                "up: unknown key 'LEFT' (F1 to F24, LBUTTON, RBUTTON, MBUTTON, SHIFT, CTRL, ALT, "
+                "SPACE, "
+                "a letter, a digit or 0x01 to 0xFE)"},
         BadLine{"click JUMP",
                 "click: no menu row 'JUMP' (X, Y, Z, SNAP, MOVE, SPAWN, CLONE, OBJECT, DELETE, "
                 "LOAD, SAVE, CLEAR)"},
@@ -160,11 +170,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "expected 'savefile none | folder | empty | record MODEL ROOM X Y Z QX QY QZ QW | "
                 "repeat COUNT | bytes COUNT'"},
         BadLine{"savefile record 0.5 0 1 2 3 0 0 0 1",
-                "savefile record: the model index and the room key are whole numbers"},
+                "savefile record: MODEL '0.5' is not a whole number (nor hexadecimal, as 0x2A17)"},
+        BadLine{"savefile record 0 room 1 2 3 0 0 0 1",
+                "savefile record: ROOM 'room' is not a whole number (nor hexadecimal, as 0x2A17)"},
+        BadLine{"savefile record 0 0x1FFFFFFFF 1 2 3 0 0 0 1",
+                "savefile record: ROOM '0x1FFFFFFFF' is too large: a whole number of -2147483648 "
+                "to 2147483647"},
         BadLine{"savefile record 0 0 1 2 three 0 0 0 1",
-                "savefile record: 'three' is not a number (nor nan, inf, -inf)"},
+                "savefile record: Z 'three' is not a number: a single-precision float, nan, inf or "
+                "-inf"},
+        BadLine{"savefile record 0 0 1 2 3 0 0 0 1e39",
+                "savefile record: QW '1e39' is not a number: a single-precision float, nan, inf "
+                "or -inf"},
         BadLine{"savefile repeat 0", "savefile repeat: the count must be 1 to 10000, not 0"},
         BadLine{"savefile bytes x", "savefile: 'x' is not a whole number"},
+        BadLine{"savefile repeat 10000000000",
+                "savefile: '10000000000' is too large: the count must be 1 to 10000"},
         BadLine{"expect", "expect: what to expect is missing"},
         BadLine{"expect wonders 3",
                 "expect: nothing to expect of 'wonders' (editor on|off, props N, prop HANDLE model "
@@ -212,6 +233,48 @@ TEST(PlayScriptText, NumbersLinesAsAnEditorDoesAndReportsEveryBadOne) {
     EXPECT_EQ(script.steps[1].line, 4);
     EXPECT_EQ(script.steps[2].line, 5);
     EXPECT_EQ(script.steps[2].action, Action(Frames{1}));
+}
+
+// A script saved by an editor that writes a byte-order mark, or joined from two such files.
+TEST(PlayScriptText, SkipsAByteOrderMarkBeforeALine) {
+    PlayScript script = ParsePlayScript(
+        "\xEF\xBB\xBFstate 1\nframe\n\xEF\xBB\xBF# joined\n"
+        "\xEF\xBB\xBF  tap F12\n");
+    ASSERT_TRUE(script.errors.empty()) << script.errors[0].message;
+    ASSERT_EQ(script.steps.size(), 3u);
+    EXPECT_EQ(script.steps[0].action, Action(SetState{1}));
+    EXPECT_EQ(script.steps[0].text, "state 1");
+    EXPECT_EQ(script.steps[2].action, Action(KeyStep{Key::Tap, 0x7B}));
+    // Only before the words: one inside them is part of the word, and shown escaped.
+    script = ParsePlayScript("state\xEF\xBB\xBF 1\n");
+    ASSERT_EQ(script.errors.size(), 1u);
+    EXPECT_EQ(script.errors[0].message.rfind("unknown step 'state\\ufeff'", 0), 0u);
+}
+
+// A file that is no play script (a binary) gives messages a terminal can show as they are.
+TEST(PlayScriptText, ShowsControlCharactersAndBytesThatAreNoTextEscaped) {
+    struct Case {
+        const char* line;
+        const char* shown;  // the word, as the message quotes it
+    };
+    for (Case c : {Case{"\x1B[2J\x1B]0;title\x07", "\\x1B[2j\\x1B]0;title\\x07"},
+                   Case{"\x7F\x01\x02\x03", "\\x7F\\x01\\x02\\x03"},
+                   Case{"\xC2\x9B"
+                        "31m",
+                        "\\u009b31m"},  // C1 CSI, as UTF-8
+                   Case{"\x9B"
+                        "31m\xFF\xC0\xAF",
+                        "\\x9B31m\\xFF\\xC0\\xAF"},        // no UTF-8
+                   Case{"caf\xC3\xA9", "caf\xC3\xA9"}}) {  // text stays text
+        PlayScript script = ParsePlayScript(c.line);
+        ASSERT_EQ(script.errors.size(), 1u) << c.shown;
+        EXPECT_EQ(script.errors[0].message.substr(0, script.errors[0].message.find(" (")),
+                  "unknown step '" + std::string(c.shown) + "'");
+    }
+    // A long word is cut short.
+    PlayScript script = ParsePlayScript(std::string(5000, '\x01'));
+    ASSERT_EQ(script.errors.size(), 1u);
+    EXPECT_LT(script.errors[0].message.size(), 500u);
 }
 
 TEST(PlayScriptText, EmptyOrCommentOnlyTextHasNoSteps) {

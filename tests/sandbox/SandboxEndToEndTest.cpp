@@ -15,6 +15,7 @@
 
 #include "editor/ObjectTable.h"
 #include "editor/SaveFormat.h"
+#include "tests/sandbox/PlayOptions.h"
 #include "tests/support/TempDir.h"
 #include "tools/sandbox/PluginHost.h"
 #include "tools/sandbox/Sandbox.h"
@@ -67,9 +68,9 @@ class SandboxPlay : public testing::Test {
 protected:
     sandbox::SandboxRun Play(const std::string& script, const std::string& out = "out",
                              std::vector<std::string> lack = {}) {
-        fs::path file = dir.path / "test.play";
-        std::ofstream(file) << script;
-        return PlayFile(file, out, std::move(lack));
+        sandbox::SandboxOptions options = PlayOptions(dir.path, script, dir.path / out);
+        options.lack = std::move(lack);
+        return sandbox::RunSandbox(options);
     }
     sandbox::SandboxRun PlayFile(const fs::path& file, const std::string& out = "out",
                                  std::vector<std::string> lack = {}) {
@@ -129,6 +130,38 @@ TEST_F(SandboxPlay, LeavesTheLogTheSavedPropAndATraceOfEveryCall) {
     EXPECT_TRUE(Says(run.account, "editor switched off"));
 }
 
+// What the host still holds of the plug-in's calls after each frame.
+struct CallsKept : sandbox::FrameObserver {
+    void AfterFrame(const host::SimHost& host) override {
+        ++frames;
+        for (const host::NativeCallRecord& call : host.natives.calls) {
+            olderKept += call.frame != host.frame();
+        }
+    }
+    int frames = 0;
+    size_t olderKept = 0;  // calls of an earlier frame
+};
+
+// A play's memory does not grow with its frames: each frame's calls go into the trace and the
+// account, and the host drops them.
+TEST_F(SandboxPlay, KeepsNoCallOfAnEarlierFrameAndTracesThemAll) {
+    CallsKept kept;
+    sandbox::SandboxOptions options = PlayOptions(
+        dir.path, std::string(kSpawnAndSave) + "tap F12\nframes 300\n", dir.path / "out");
+    options.observers = {&kept};
+    sandbox::SandboxRun run = sandbox::RunSandbox(options);
+    ASSERT_TRUE(run.errors.empty()) << run.errors[0];
+    EXPECT_GT(kept.frames, 300);
+    EXPECT_EQ(kept.olderKept, 0u);
+    std::vector<json> trace = ReadTrace(run.trace);
+    EXPECT_EQ(trace.size(), run.calls);
+    EXPECT_GT(run.calls, 300u * 50);
+    EXPECT_EQ(trace.back()["frame"], kept.frames);
+    EXPECT_TRUE(Says(run.account, "saved 1 record into ObjectSave.bin (36 bytes)"));
+    EXPECT_TRUE(Says(run.account, std::to_string(run.calls) + " native calls in " +
+                                      std::to_string(kept.frames) + " frames"));
+}
+
 TEST_F(SandboxPlay, GivesTheSameTraceEveryRun) {
     sandbox::SandboxRun first = Play(kSpawnAndSave, "first");
     sandbox::SandboxRun second = Play(kSpawnAndSave, "second");
@@ -166,8 +199,14 @@ TEST_F(SandboxPlay, ANativeTheHostLacksIsSkippedAndMarked) {
 
     sandbox::SandboxRun unknown = Play(kSpawnAndSave, "unknown", {"NO_SUCH_NATIVE"});
     EXPECT_FALSE(unknown.played);
-    EXPECT_EQ(unknown.errors,
-              std::vector<std::string>{"--lack: the host has no native NO_SUCH_NATIVE"});
+    EXPECT_EQ(unknown.errors, std::vector<std::string>{
+                                  "--lack: no native of the host is called 'NO_SUCH_NATIVE' (the "
+                                  "trace names every native the plug-in calls)"});
+    EXPECT_FALSE(fs::exists(dir.path / "unknown"));  // refused before anything was made
+    sandbox::SandboxRun lower = Play(kSpawnAndSave, "lower", {"get_mouse_position"});
+    EXPECT_EQ(lower.errors, std::vector<std::string>{
+                                "--lack: no native of the host is called 'get_mouse_position' "
+                                "(names are case-sensitive: GET_MOUSE_POSITION)"});
 }
 
 TEST_F(SandboxPlay, AScriptWithBadLinesIsNotPlayed) {
@@ -177,6 +216,21 @@ TEST_F(SandboxPlay, AScriptWithBadLinesIsNotPlayed) {
     EXPECT_EQ(run.errors[0].rfind("test.play:2: unknown step 'frmes'", 0), 0u);
     EXPECT_EQ(run.errors[1].rfind("test.play:3: click: no menu row 'NOWHERE'", 0), 0u);
     EXPECT_FALSE(fs::exists(dir.path / "out" / "Tessal.log"));
+}
+
+// A binary file, or a text that is mostly no play script, is said to be so in a few lines.
+TEST_F(SandboxPlay, AFileThatIsNoScriptIsRefusedInAFewLines) {
+    sandbox::SandboxRun binary = PlayFile(TESSAL_PLUGIN_FILE);
+    EXPECT_FALSE(binary.played);
+    EXPECT_EQ(binary.errors, std::vector<std::string>{
+                                 fs::path(TESSAL_PLUGIN_FILE).filename().string() +
+                                 " is no play script: it holds NUL bytes, as a binary file does"});
+    std::string prose;
+    for (int i = 0; i < 30; ++i) prose += "Dear diary, today I played.\n";
+    sandbox::SandboxRun text = Play(prose);
+    ASSERT_EQ(text.errors.size(), 21u);
+    EXPECT_EQ(text.errors[19].rfind("test.play:20: unknown step 'dear'", 0), 0u);
+    EXPECT_EQ(text.errors[20], "... and 10 more bad lines");
 }
 
 TEST_F(SandboxPlay, AStepThatCannotFinishStopsThePlayAtItsLine) {
@@ -303,6 +357,65 @@ TEST_F(SandboxPlay, AnUnmetExpectationLetsThePlayGoOnToItsEnd) {
     EXPECT_TRUE(run.errors.empty());
     EXPECT_EQ(run.unmet.size(), 2u);
     EXPECT_TRUE(Says(run.account, "frame 9: editor switched on"));
+    // The account tells them too, where they were found, and so does its file.
+    std::vector<std::string> file = sandbox::ReadLines(run.accountFile);
+    EXPECT_EQ(file, run.account);
+    std::vector<std::string> told;
+    std::copy_if(file.begin(), file.end(), std::back_inserter(told), [](const std::string& line) {
+        return line.find("did not hold") != std::string::npos;
+    });
+    ASSERT_EQ(told, (std::vector<std::string>{
+                        "after frame 8: test.play:12: expect props 9 did not hold: 1 placed props "
+                        "stand in the world",
+                        "after frame 8: test.play:13: expect thread absent did not hold: the "
+                        "editor thread is running"}));
+    auto switchedOn = std::find(file.begin(), file.end(), "frame 9: editor switched on");
+    auto unmet = std::find(file.begin(), file.end(), told.back());
+    EXPECT_LT(unmet, switchedOn);
+}
+
+// An expected log line is free text: a terminal gets it escaped.
+TEST_F(SandboxPlay, AnUnmetExpectationShowsItsTextEscaped) {
+    sandbox::SandboxRun run = Play("state 1\nexpect log 1 \x1B[2J\x07\n");
+    ASSERT_EQ(run.unmet, std::vector<std::string>{"test.play:2: expect log 1 \\x1B[2J\\x07: the "
+                                                  "log holds that line 0 times"});
+    EXPECT_TRUE(Says(run.account, "test.play:2: expect log 1 \\x1B[2J\\x07 did not hold"));
+}
+
+// What kept the script from playing to its end is in the account, at its point of the play: a
+// play that stopped does not read like one that had nothing to do.
+TEST_F(SandboxPlay, TheAccountSaysWhereThePlayStoppedAndWhy) {
+    sandbox::SandboxRun run = Play("state 1\nframes 2\nlack NO_SUCH_NATIVE\nframes 3\n");
+    ASSERT_EQ(run.errors.size(), 1u);
+    EXPECT_EQ(run.errors[0],
+              "test.play:3: lack: no native of the host is called 'NO_SUCH_NATIVE' "
+              "(the trace names every native the plug-in calls)");
+    EXPECT_TRUE(Says(run.account, "after frame 2: the play stopped at " + run.errors[0]));
+    EXPECT_TRUE(Says(sandbox::ReadLines(run.accountFile), "the play stopped at test.play:3"));
+    EXPECT_TRUE(Says(run.account, "2 native calls in 2 frames"));
+
+    sandbox::SandboxRun empty = Play("# only a comment\n\n", "empty");
+    EXPECT_TRUE(empty.errors.empty());
+    ASSERT_FALSE(empty.account.empty());
+    EXPECT_EQ(empty.account[0],
+              "the script has no steps: the plug-in was loaded and unloaded, and no frame ran");
+}
+
+// A menu change shows in the frame after its cause: it is told beside the cause.
+TEST_F(SandboxPlay, AMenuChangeIsToldBesideItsCause) {
+    sandbox::SandboxRun run = PlayFile(TESSAL_DEMO_PLAY);
+    ASSERT_TRUE(run.errors.empty()) << run.errors[0];
+    auto at = [&](const std::string& line) {
+        return std::find(run.account.begin(), run.account.end(), line) - run.account.begin();
+    };
+    ptrdiff_t clicked = at("frame 91: clicked OBJECT");
+    ASSERT_LT(clicked, static_cast<ptrdiff_t>(run.account.size()));
+    EXPECT_EQ(run.account[clicked + 1], "frame 91: the menu now shows model 1");
+    EXPECT_EQ(run.account[clicked + 2], "frame 92: clicked OBJECT");
+    EXPECT_EQ(run.account[clicked + 3], "frame 92: the menu now shows model 2");
+    EXPECT_EQ(run.account[clicked - 1], "frame 90: CTRL is up: the menu now shows mode MOVE");
+    EXPECT_LT(at("frame 57: CTRL is down: the menu now shows mode ROTATE"), clicked);
+    EXPECT_FALSE(Says(run.account, "frame 93: the menu"));
 }
 
 TEST_F(SandboxPlay, AnUnmetExpectationWritesEvenTheLargestNumbersInFull) {
@@ -390,8 +503,8 @@ frame
              "frame 6: CLONE had nothing to clone (no prop is selected): spawned prop 4",
              "frame 8: nothing was deleted: no prop is selected",
              "after frame 8: ObjectSave.bin is now a folder",
-             "frame 10: SAVE failed: ObjectSave.bin is as it was (a folder); the log says \"WARN: "
-             "Saving ObjectSave.bin failed; the earlier file is kept\"",
+             "frame 10: SAVE failed: ObjectSave.bin is as it was (a folder); the log says "
+             "\"[WARN] Saving ObjectSave.bin failed; the earlier file is kept\"",
              "frame 12: loaded 1 prop from ObjectSave.bin",
              "    of the file's 3 records and 4 bytes over (112 bytes), 2 records were not loaded:",
              "    #1: model index 13 names no catalogue entry (0 to 12): skipped",
@@ -419,6 +532,49 @@ TEST_F(SandboxPlay, ASpawnOnAFullTableAndAnOversizedLoadSayWhatTheyLeft) {
     EXPECT_TRUE(Says(run.account,
                      "    #100 to #104: past the table's 100 rows: LOAD stopped "
                      "before them"));
+}
+
+// A file far larger than the editor writes is read whole only where the play changes it, and
+// its account stays short.
+TEST_F(SandboxPlay, ALoadOfAHugelyDamagedFileIsToldInAFewLines) {
+    std::vector<editor::PlacementRecord> records(1000);
+    for (size_t i = 0; i < records.size(); ++i) {
+        records[i].placement = {static_cast<int32_t>(13 + i % 2), 0};  // no model of the catalogue
+        records[i].transform.rotation[3] = 1.0f;
+    }
+    records.push_back({{4, 0x2A17}, {{120, -46, 10}, {0, 0, 0, 1}}});
+    std::vector<uint8_t> bytes = editor::save::EncodeRecords(records);
+    fs::path seed = dir.path / "damaged.bin";
+    std::ofstream(seed, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+
+    sandbox::SandboxOptions options = PlayOptions(
+        dir.path, "state 1\ntap F12\nframe\nwait texture\nclick LOAD\nframe\n", dir.path / "out");
+    options.seedSave = seed;
+    sandbox::SandboxRun run = sandbox::RunSandbox(options);
+    ASSERT_TRUE(run.errors.empty()) << run.errors[0];
+    EXPECT_TRUE(Says(run.account, "before the play: ObjectSave.bin is 1001 records (36036 bytes)"));
+    EXPECT_TRUE(Says(run.account, ": loaded 1 prop from ObjectSave.bin"));
+    EXPECT_TRUE(Says(run.account,
+                     "    of the file's 1001 records (36036 bytes), 1000 records "
+                     "were not loaded:"));
+    EXPECT_TRUE(Says(run.account, "    #11: model index 14 names no catalogue entry"));
+    EXPECT_TRUE(Says(run.account, "    ... and 988 stretches more of records not loaded"));
+    EXPECT_FALSE(Says(run.account, "#12:"));
+    EXPECT_LT(run.account.size(), 40u);
+}
+
+// The save file is read after a SAVE's tick, known by the click's flash; a host that cannot show
+// the flash hides no save.
+TEST_F(SandboxPlay, ASaveIsSeenWhenTheHostShowsNoFlash) {
+    sandbox::SandboxRun run = Play(kSpawnAndSave, "out", {"DISPLAY_TEXT_WITH_LITERAL_STRING"});
+    ASSERT_TRUE(run.errors.empty()) << run.errors[0];
+    ASSERT_EQ(run.saves.size(), 1u);
+    EXPECT_EQ(run.saves[0].content.bytes, 36u);
+    EXPECT_TRUE(Says(run.account,
+                     "frame 7: the plug-in changed it: ObjectSave.bin is now 1 record "
+                     "(36 bytes)"));
 }
 
 TEST_F(SandboxPlay, ASaveFileThatIsAFolderIsReportedAsOne) {

@@ -47,7 +47,7 @@ std::string Point(const float* xyz) {
            ThreeDecimals(xyz[2]) + ")";
 }
 
-std::string Plural(size_t count, const char* one, const char* many) {
+std::string Plural(uint64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
@@ -120,36 +120,36 @@ PropState StateOf(const editor::PlacementRecord& record) {
     return state;
 }
 
-// "a folder", "3 records (108 bytes)", ...
-std::string Content(const SaveFileContent& content) {
+// "a folder", "3 records (108 bytes)", "a FIFO, not a file", ...
+std::string Content(const SaveFileFacts& content) {
     using Kind = SaveFileContent::Kind;
-    if (content.kind == Kind::None) return "missing";
-    if (content.kind == Kind::Folder) return "a folder";
-    size_t bytes = content.bytes.size();
+    switch (content.kind) {
+        case Kind::None: return "missing";
+        case Kind::Folder: return "a folder";
+        case Kind::Other:
+        case Kind::Unreadable: return content.what;
+        case Kind::File: break;
+    }
+    uint64_t bytes = content.bytes;
     if (bytes == 0) return "an empty file";
-    size_t over = bytes % editor::save::kRecordBytes;
-    return Plural(bytes / editor::save::kRecordBytes, "record", "records") +
+    uint64_t over = bytes % editor::save::kRecordBytes;
+    return Plural(content.wholeRecords(), "record", "records") +
            (over ? " and " + Plural(over, "byte", "bytes") + " over" : "") + " (" +
            std::to_string(bytes) + " bytes)";
 }
 
 // What LOAD did not take, one line per stretch of records that it left for the same reason.
-std::vector<std::string> NotTaken(const std::vector<editor::save::JudgedRecord>& judged) {
+std::vector<std::string> NotTaken(const SaveFileFacts& content) {
     std::vector<std::string> lines;
-    for (size_t first = 0; first < judged.size();) {
-        Verdict verdict = judged[first].verdict;
-        size_t last = first;
-        while (last + 1 < judged.size() && judged[last + 1].verdict == verdict &&
-               verdict != Verdict::BadModel) {
-            ++last;
-        }
+    for (const JudgedStretch& stretch : content.notTaken) {
         std::string which =
-            "#" + std::to_string(first) + (last > first ? " to #" + std::to_string(last) : "");
-        switch (verdict) {
+            "#" + std::to_string(stretch.first) +
+            (stretch.last > stretch.first ? " to #" + std::to_string(stretch.last) : "");
+        switch (stretch.verdict) {
             case Verdict::Taken: break;
             case Verdict::BadModel:
                 lines.push_back("    " + which + ": model index " +
-                                std::to_string(judged[first].record.placement.modelIndex) +
+                                std::to_string(stretch.modelIndex) +
                                 " names no catalogue entry (0 to " +
                                 std::to_string(editor::kModelCount - 1) + "): skipped");
                 break;
@@ -168,7 +168,10 @@ std::vector<std::string> NotTaken(const std::vector<editor::save::JudgedRecord>&
                                 " bytes each): never read");
                 break;
         }
-        first = last + 1;
+    }
+    if (content.moreNotTaken > 0) {
+        lines.push_back("    ... and " + Plural(content.moreNotTaken, "stretch", "stretches") +
+                        " more of records not loaded");
     }
     return lines;
 }
@@ -218,27 +221,30 @@ struct TickSeen {
     std::set<int> rowsHit;   // rows whose click it flashed
 };
 
-class AccountBuilder {
-public:
-    AccountBuilder(const std::vector<host::NativeCallRecord>& calls, const PlayRecord& record,
-                   const host::World& world)
-        : calls_(calls), record_(record), world_(world) {}
+}  // namespace
 
-    std::vector<std::string> Build() {
+class Account::Builder {
+public:
+    explicit Builder(const PlayRecord& record) : record_(record) {
         if (record_.before.kind != SaveFileContent::Kind::None) {
             Tell(0, 0, {"before the play: ObjectSave.bin is " + Content(record_.before)});
         }
-        for (const host::NativeCallRecord& call : calls_) {
-            if (!inFrame_ || call.frame != frame_) {
-                if (inFrame_) EndFrame();
-                BeginFrame(call.frame);
-            }
-            Call(call);
+    }
+
+    void Add(const host::NativeCallRecord& call) {
+        ++calls_;
+        if (!inFrame_ || call.frame != frame_) {
+            if (inFrame_) EndFrame();
+            BeginFrame(call.frame);
         }
+        Call(call);
+    }
+
+    std::vector<std::string> Finish(const host::World& world) {
         if (inFrame_) EndFrame();
         CloseRuns(true);
         TellRecord();
-        TellClicksThatCameToNothing();
+        TellClicksUpTo(kLast, TickSeen{});
         // Runs are told once they end, so put everything back in the order it began.
         std::stable_sort(told_.begin(), told_.end(), [](const Told& a, const Told& b) {
             return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
@@ -248,7 +254,7 @@ public:
             for (std::string& line : told.lines) lines.push_back(std::move(line));
         }
         TellRequestsNeverCarriedOut(lines);
-        Summary(lines);
+        Summary(world, lines);
         return lines;
     }
 
@@ -290,6 +296,7 @@ private:
         menu_ = MenuView{};
         menuDrawn_ = false;
         afterClick_.clear();
+        seen_ = TickSeen{};
     }
 
     void Say(std::string text) {
@@ -320,33 +327,36 @@ private:
         }
     }
 
-    const SaveFileChange* ChangeInThisFrame() const {
-        for (const SaveFileChange& save : record_.saves) {
-            if (InThisFrame(save.when)) return &save;
+    // The record grows as the play goes on: its entries are named by their place in it.
+    std::optional<size_t> ChangeInThisFrame() const {
+        for (size_t i = 0; i < record_.saves.size(); ++i) {
+            if (InThisFrame(record_.saves[i].when)) return i;
         }
-        return nullptr;
+        return std::nullopt;
     }
 
     void TellSave() {
-        const SaveFileChange* change = ChangeInThisFrame();
-        std::vector<const LoggedLine*> warnings;
-        for (const LoggedLine& line : record_.log) {
+        std::optional<size_t> change = ChangeInThisFrame();
+        std::vector<size_t> warnings;
+        for (size_t i = 0; i < record_.log.size(); ++i) {
+            const LoggedLine& line = record_.log[i];
             if (InThisFrame(line.when) && line.text.rfind("WARN: ", 0) == 0) {
-                warnings.push_back(&line);
-                toldLines_.insert(&line);
+                warnings.push_back(i);
+                toldLines_.insert(i);
             }
         }
         if (change) {
-            toldChanges_.insert(change);
-            pending_.push_back([this, change](auto& out) {
-                for (std::string& line : DescribeSave(*change)) out.push_back(std::move(line));
+            toldChanges_.insert(*change);
+            pending_.push_back([this, index = *change](auto& out) {
+                for (std::string& line : DescribeSave(record_.saves[index])) {
+                    out.push_back(std::move(line));
+                }
             });
             return;
         }
-        SaveFileContent now = ContentUpToThisFrame();
+        SaveFileFacts now = ContentUpToThisFrame();
         if (!warnings.empty()) {
-            std::string said = warnings.front()->text;
-            said.erase(said.find_last_not_of('\n') + 1);
+            std::string said = LogFileLine(record_.log[warnings.front()].text);
             Say("SAVE failed: ObjectSave.bin is as it was (" + Content(now) + "); the log says \"" +
                 said + "\"");
             return;
@@ -354,8 +364,8 @@ private:
         Say("saved into ObjectSave.bin what it already held: " + Content(now));
     }
 
-    SaveFileContent ContentUpToThisFrame() const {
-        SaveFileContent content = record_.before;
+    SaveFileFacts ContentUpToThisFrame() const {
+        SaveFileFacts content = record_.before;
         for (const SaveFileChange& save : record_.saves) {
             if (UpToThisFrame(save.when)) content = save.content;
         }
@@ -365,18 +375,16 @@ private:
     // The file as LOAD read it (a save in the same tick came first), judged by the editor's own
     // rule for what LOAD takes, against the props LOAD made.
     void TellLoad() {
-        SaveFileContent content = ContentUpToThisFrame();
+        SaveFileFacts content = ContentUpToThisFrame();
         pending_.push_back([this, content, handles = loaded_](auto& out) {
             using Kind = SaveFileContent::Kind;
-            if (content.kind != Kind::File || content.bytes.empty()) {
+            if (content.kind != Kind::File || content.bytes == 0) {
                 out.push_back(At() + "LOAD found ObjectSave.bin " + Content(content) +
                               ": no prop was loaded");
                 return;
             }
-            std::vector<editor::save::JudgedRecord> judged =
-                editor::save::JudgeFile(content.bytes.data(), content.bytes.size());
-            size_t taken = static_cast<size_t>(editor::save::TakenCount(judged));
-            size_t records = content.bytes.size() / editor::save::kRecordBytes;
+            uint64_t taken = content.taken;
+            uint64_t records = content.wholeRecords();
             out.push_back(At() + "loaded " +
                           (handles.empty() ? std::string("no prop")
                                            : Plural(handles.size(), "prop", "props")) +
@@ -389,11 +397,11 @@ private:
                 out.push_back("    ... and " + std::to_string(handles.size() - kListLimit) +
                               " more");
             }
-            if (taken < judged.size()) {
+            if (!content.notTaken.empty()) {
                 out.push_back("    of the file's " + Content(content) + ", " +
                               Plural(records - taken, "record was", "records were") +
                               " not loaded:");
-                for (std::string& line : NotTaken(judged)) out.push_back(std::move(line));
+                for (std::string& line : NotTaken(content)) out.push_back(std::move(line));
             }
             if (taken != handles.size()) {
                 out.push_back("    the file holds " + Plural(taken, "record", "records") +
@@ -405,13 +413,16 @@ private:
 
     void Call(const host::NativeCallRecord& call) {
         for (const std::string& violation : call.violations) {
-            violations_.push_back(At() + call.name + ": " + violation);
+            if (violations_.size() < kViolationLimit) {
+                violations_.push_back(At() + call.name + ": " + violation);
+            }
+            ++violationCount_;
         }
         const std::string& name = call.name;
-        TickSeen& seen = ticks_[frame_];
+        TickSeen& seen = seen_;
         // Asked for even when the host lacks them: that is what the editor's steps show.
         if (name == "NETWORK_IS_GAME_RANKED") seen.ticked = true;
-        if (name == "HAS_STREAMED_TXD_LOADED") {
+        if (EndsSaveAndLoad(call)) {
             seen.active = true;
             seen.menuThere = call.handled && Written(call, -1).value_or(0) != 0;
             ReachHud();
@@ -537,10 +548,9 @@ private:
 
     void Text(const host::NativeCallRecord& call) {
         float x = FloatArg(call, 0), y = FloatArg(call, 1);
-        if (x == kClickedLabelX && y == kClickedLabelY) {
-            std::string label = TextArg(call, 3);
-            int row = MenuRowOf(label);
-            ticks_[frame_].rowsHit.insert(row);
+        if (int row = FlashedRow(call); row >= 0) {
+            std::string label = editor::kMenuLabels[row];
+            seen_.rowsHit.insert(row);
             if (row == editor::kRowClone) cloneClicked_ = true;
             if (row == editor::kRowClone || row == editor::kRowSpawn) placeClicked_ = true;
             if (row == editor::kRowSave) saveRequested_ = frame_;
@@ -558,13 +568,6 @@ private:
         }
     }
 
-    static int MenuRowOf(const std::string& label) {
-        for (int row = 0; row < editor::kMenuRowCount; ++row) {
-            if (label == editor::kMenuLabels[row]) return row;
-        }
-        return -1;
-    }
-
     void Number(const host::NativeCallRecord& call) {
         float x = FloatArg(call, 0), y = FloatArg(call, 1);
         if (x == kObjectNumberX && RowTextAt(y) == editor::kRowObject)
@@ -575,7 +578,7 @@ private:
     void Rect(const host::NativeCallRecord& call) {
         if (FloatArg(call, 0) != kRowCentreX) return;
         menuDrawn_ = true;
-        ticks_[frame_].menuDrawn = true;
+        seen_.menuDrawn = true;
         int row = RowBoxAt(FloatArg(call, 1));
         if (row < 0 || row >= kToggleRowCount) return;
         Colour drawn = {IntArg(call, 4), IntArg(call, 5), IntArg(call, 6)};
@@ -586,22 +589,44 @@ private:
 
     // What the menu shows, the first time it is drawn and then whenever that changes. The
     // counter is left out: the spawns and deletes already tell it.
+    //
+    // The menu draws in a frame what the frame before left: a row's click toggles its setting
+    // after the row is drawn, and the mode follows CTRL at the end of the tick. So a change
+    // seen while the menu stays in sight is told with the frame before, beside its click, and
+    // a change of the mode with CTRL as it was then; one seen when the menu comes back in
+    // sight is told as it is seen.
     void CompareMenu(std::vector<std::string>& out) {
-        if (!menuDrawn_ || (shownMenu_ && menu_ == *shownMenu_)) return;
+        if (!menuDrawn_) return;
+        bool inSight = shownMenu_ && menuFrame_ + 1 == frame_;
+        menuFrame_ = frame_;
+        if (shownMenu_ && menu_ == *shownMenu_) return;
         std::vector<std::string> items;
         for (int i = 0; i < kToggleRowCount; ++i) {
             if (!shownMenu_ || menu_.toggles[i] != shownMenu_->toggles[i]) {
                 items.push_back(std::string(kToggleNames[i]) + (menu_.toggles[i] ? " on" : " off"));
             }
         }
-        if (!shownMenu_ || menu_.mode != shownMenu_->mode) items.push_back("mode " + menu_.mode);
+        bool modeChanged = !shownMenu_ || menu_.mode != shownMenu_->mode;
+        if (modeChanged && !inSight) items.push_back("mode " + menu_.mode);
         if (!shownMenu_ || menu_.model != shownMenu_->model) {
             items.push_back("model " + std::to_string(menu_.model));
         }
-        std::string text = At() + (shownMenu_ ? "the menu now shows " : "the menu shows ");
-        for (size_t i = 0; i < items.size(); ++i) text += (i ? ", " : "") + items[i];
-        out.push_back(text);
+        std::string shows = shownMenu_ ? "the menu now shows " : "the menu shows ";
+        for (size_t i = 0; i < items.size(); ++i) shows += (i ? ", " : "") + items[i];
         shownMenu_ = menu_;
+        if (!inSight) {
+            out.push_back(At() + shows);
+            return;
+        }
+        std::vector<std::string> before;
+        std::string previous = "frame " + std::to_string(frame_ - 1) + ": ";
+        if (!items.empty()) before.push_back(previous + shows);
+        if (modeChanged) {
+            before.push_back(previous +
+                             (menu_.mode == editor::kRotateLabel ? "CTRL is down" : "CTRL is up") +
+                             ": the menu now shows mode " + menu_.mode);
+        }
+        Tell((frame_ - 1) * 2, 0, std::move(before));
     }
 
     std::string TellRun(Change change, int32_t handle, const Run& run) const {
@@ -665,6 +690,7 @@ private:
         CompareMenu(lines);
         if (!lines.empty()) Tell(frame_ * 2, 0, std::move(lines));
         CloseRuns(false);
+        TellClicksUpTo(frame_, seen_);
         inFrame_ = false;
     }
 
@@ -672,17 +698,18 @@ private:
         std::string at = At(save.when);
         using Kind = SaveFileContent::Kind;
         if (save.content.kind == Kind::None) return {at + "ObjectSave.bin was removed"};
-        if (save.content.kind == Kind::Folder) return {at + "ObjectSave.bin became a folder"};
-        std::vector<editor::save::JudgedRecord> judged =
-            editor::save::JudgeFile(save.content.bytes.data(), save.content.bytes.size());
-        size_t bytes = save.content.bytes.size(), over = bytes % editor::save::kRecordBytes;
+        if (save.content.kind != Kind::File) {
+            return {at + "ObjectSave.bin became " + Content(save.content)};
+        }
+        const std::vector<editor::PlacementRecord>& records = save.content.records;
+        uint64_t bytes = save.content.bytes, over = bytes % editor::save::kRecordBytes;
         std::vector<std::string> out = {
-            at + "saved " + Plural(bytes / editor::save::kRecordBytes, "record", "records") +
+            at + "saved " + Plural(save.content.wholeRecords(), "record", "records") +
             " into ObjectSave.bin (" + std::to_string(bytes) + " bytes)" +
             (over ? ", " + std::to_string(over) + " bytes over" : "")};
         bool allStand = true;
-        for (size_t i = 0; i < judged.size() && judged[i].verdict != Verdict::Partial; ++i) {
-            const editor::PlacementRecord& record = judged[i].record;
+        for (size_t i = 0; i < records.size(); ++i) {
+            const editor::PlacementRecord& record = records[i];
             int index = record.placement.modelIndex;
             // The state names the model by its hash: only a catalogued one has a state.
             std::optional<PropState> state;
@@ -700,22 +727,29 @@ private:
             out.push_back("    #" + std::to_string(i) + ": " + what +
                           (stands ? "" : "  <- no such prop in the world"));
         }
-        if (!judged.empty() && allStand) {
+        if (uint64_t unlisted = save.content.wholeRecords() - records.size()) {
+            out.push_back("    ... and " + Plural(unlisted, "record", "records") + " more");
+            allStand = false;
+        }
+        if (!records.empty() && allStand) {
             out.push_back("    every record is a prop standing in the world");
         }
         return out;
     }
 
-    // What the play's record holds that no call shows: the script's steps on the host, the
-    // watcher's work as the log tells it, the script's changes of the save file, and warnings.
+    // What the play's record holds that no call shows: the script's steps on the host, what
+    // went wrong, the watcher's work as the log tells it, the script's changes of the save
+    // file, and warnings.
     void TellRecord() {
-        for (const HostStep& step : record_.hostSteps) {
-            Tell(OrderOf(step.when), step.when.sequence, {At(step.when) + step.what});
+        for (const auto* steps : {&record_.hostSteps, &record_.failures}) {
+            for (const HostStep& step : *steps) {
+                Tell(OrderOf(step.when), step.when.sequence, {At(step.when) + step.what});
+            }
         }
         const std::vector<SaveFileChange>& saves = record_.saves;
         for (size_t i = 0; i < saves.size(); ++i) {
             const SaveFileChange& save = saves[i];
-            if (toldChanges_.count(&save)) continue;
+            if (toldChanges_.count(i)) continue;
             // The script's changes between two frames are told as the file they leave.
             bool another = i + 1 < saves.size() && saves[i + 1].when.betweenFrames &&
                            saves[i + 1].when.frame == save.when.frame;
@@ -726,7 +760,7 @@ private:
         }
         const std::vector<LoggedLine>& log = record_.log;
         for (size_t i = 0; i < log.size(); ++i) {
-            if (toldLines_.count(&log[i])) continue;
+            if (toldLines_.count(i)) continue;
             std::optional<std::string> told = Translate(log, i);
             if (told) Tell(OrderOf(log[i].when), log[i].when.sequence, {At(log[i].when) + *told});
         }
@@ -754,23 +788,30 @@ private:
         return std::nullopt;
     }
 
-    // Clicks whose frame did not flash their row: the editor never took them.
-    void TellClicksThatCameToNothing() {
-        for (const ClickMade& click : record_.clicks) {
-            const TickSeen& seen = ticks_[click.frame];
-            if (seen.rowsHit.count(click.row)) continue;
-            std::string row = editor::kMenuLabels[click.row];
-            std::string why = !seen.ticked      ? " while the editor thread did not run"
-                              : seen.ranked     ? " while the game was ranked"
-                              : !seen.active    ? " while the editor was off"
-                              : !seen.menuThere ? " before the menu was there (its cursor "
-                                                  "texture had not streamed in)"
-                              : !seen.menuDrawn ? " while the right button hid the menu"
-                                                : ", but the click did not land on the row";
-            Tell(click.frame * 2, kLast,
-                 {"frame " + std::to_string(click.frame) + ": clicked " + row + why +
-                  ": the click was not taken"});
+    // Clicks up to `frame` whose frame did not flash their row: the editor never took them.
+    // `seen` is what that frame's calls showed; a frame before it had no calls. Every click up
+    // to it is in the record: each is noted once its frame has run, and a frame's calls come
+    // to an end only when those of a later one come, or the play's do.
+    void TellClicksUpTo(uint64_t frame, const TickSeen& seen) {
+        const std::vector<ClickMade>& clicks = record_.clicks;
+        for (; clicksTold_ < clicks.size() && clicks[clicksTold_].frame <= frame; ++clicksTold_) {
+            const ClickMade& click = clicks[clicksTold_];
+            TellClick(click, click.frame == frame ? seen : TickSeen{});
         }
+    }
+    void TellClick(const ClickMade& click, const TickSeen& seen) {
+        if (seen.rowsHit.count(click.row)) return;
+        std::string row = editor::kMenuLabels[click.row];
+        std::string why = !seen.ticked      ? " while the editor thread did not run"
+                          : seen.ranked     ? " while the game was ranked"
+                          : !seen.active    ? " while the editor was off"
+                          : !seen.menuThere ? " before the menu was there (its cursor "
+                                              "texture had not streamed in)"
+                          : !seen.menuDrawn ? " while the right button hid the menu"
+                                            : ", but the click did not land on the row";
+        Tell(click.frame * 2, kLast,
+             {"frame " + std::to_string(click.frame) + ": clicked " + row + why +
+              ": the click was not taken"});
     }
 
     void TellRequestsNeverCarriedOut(std::vector<std::string>& lines) const {
@@ -783,13 +824,13 @@ private:
         }
     }
 
-    void Summary(std::vector<std::string>& lines) const {
+    void Summary(const host::World& world, std::vector<std::string>& lines) const {
         uint64_t frames = record_.frames();
         lines.push_back(
             "at the end (frame " + std::to_string(frames) + "): the editor is " +
             (active_ ? "on" : "off") +
             (counter_ >= 0 ? ", the counter last read " + std::to_string(counter_) : ""));
-        std::vector<const host::Prop*> placed = world_.PlacedProps();
+        std::vector<const host::Prop*> placed = world.PlacedProps();
         lines.push_back(Plural(placed.size(), "prop stands", "props stand") + " in the world" +
                         (placed.empty() ? "" : ":"));
         for (size_t i = 0; i < placed.size() && i < kListLimit; ++i) {
@@ -803,20 +844,17 @@ private:
             lines.push_back("the host lacks " + name + ": " +
                             Plural(static_cast<size_t>(count), "call", "calls") + " skipped");
         }
-        if (!violations_.empty()) {
-            lines.push_back(Plural(violations_.size(), "call", "calls") +
+        if (violationCount_ > 0) {
+            lines.push_back(Plural(violationCount_, "call", "calls") +
                             " broke the natives' contract:");
-            for (size_t i = 0; i < violations_.size() && i < kViolationLimit; ++i) {
-                lines.push_back("    " + violations_[i]);
-            }
+            for (const std::string& violation : violations_) lines.push_back("    " + violation);
         }
-        lines.push_back(Plural(calls_.size(), "native call", "native calls") + " in " +
+        lines.push_back(Plural(calls_, "native call", "native calls") + " in " +
                         Plural(frames, "frame", "frames"));
     }
 
-    const std::vector<host::NativeCallRecord>& calls_;
     const PlayRecord& record_;
-    const host::World& world_;
+    uint64_t calls_ = 0;
     std::vector<Told> told_;
 
     // This frame.
@@ -843,6 +881,7 @@ private:
     std::map<int32_t, std::array<float, 3>> cameraOffsets_;
     std::map<std::pair<Change, int32_t>, Run> runs_;
     std::optional<MenuView> shownMenu_;
+    uint64_t menuFrame_ = 0;  // the last frame that drew the menu
     int counter_ = -1;
     bool ranked_ = false;
     bool active_ = false;
@@ -851,18 +890,24 @@ private:
         bool exists = false;
     } askedExists_;                                          // the editor's last DOES_OBJECT_EXIST
     std::optional<uint64_t> saveRequested_, loadRequested_;  // the frame of the click
-    std::map<uint64_t, TickSeen> ticks_;
+    TickSeen seen_;                                          // this frame's
+    size_t clicksTold_ = 0;                                  // the record's clicks told so far
     std::map<std::string, int> skipped_;
-    std::vector<std::string> violations_;
-    std::set<const SaveFileChange*> toldChanges_;
-    std::set<const LoggedLine*> toldLines_;
+    std::vector<std::string> violations_;  // the first of them
+    uint64_t violationCount_ = 0;
+    std::set<size_t> toldChanges_;  // of the record's saves
+    std::set<size_t> toldLines_;    // of the record's log
 };
 
-}  // namespace
+Account::Account(const PlayRecord& record) : builder_(std::make_unique<Builder>(record)) {}
+Account::~Account() = default;
 
-std::vector<std::string> BuildAccount(const std::vector<host::NativeCallRecord>& calls,
-                                      const PlayRecord& record, const host::World& world) {
-    return AccountBuilder(calls, record, world).Build();
+void Account::Add(std::span<const host::NativeCallRecord> calls) {
+    for (const host::NativeCallRecord& call : calls) builder_->Add(call);
+}
+
+std::vector<std::string> Account::Finish(const host::World& world) {
+    return builder_->Finish(world);
 }
 
 }  // namespace sandbox

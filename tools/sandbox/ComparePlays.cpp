@@ -158,6 +158,8 @@ std::vector<std::string> CompareSaveFiles(const BuildOutputs& first, const Build
         switch (content.kind) {
             case SaveFileContent::Kind::None: return "no file";
             case SaveFileContent::Kind::Folder: return "a folder";
+            case SaveFileContent::Kind::Other:
+            case SaveFileContent::Kind::Unreadable: return content.what;
             case SaveFileContent::Kind::File: break;
         }
         return std::to_string(content.bytes.size()) + " bytes";

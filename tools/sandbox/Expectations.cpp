@@ -244,6 +244,18 @@ std::string NotDrawn(const host::SimHost& host, const char* what) {
 
 using Failure = std::optional<std::string>;
 
+std::string SaveFileIs(const SaveFileFacts& content) {
+    using Kind = SaveFileContent::Kind;
+    switch (content.kind) {
+        case Kind::None: return "there is no ObjectSave.bin";
+        case Kind::Folder: return "ObjectSave.bin is a folder";
+        case Kind::Other:
+        case Kind::Unreadable: return "ObjectSave.bin is " + content.what;
+        case Kind::File: break;
+    }
+    return "ObjectSave.bin holds " + std::to_string(content.bytes) + " bytes";
+}
+
 struct Checker {
     const ExpectationSite& site;
     const host::World& world = site.host.world;
@@ -330,7 +342,7 @@ struct Checker {
         return "the camera sits at " + Numbers<3>(offset) + " off its anchor";
     }
     Failure operator()(const expect::Save& expect) const {
-        SaveFileContent content = ReadSaveFile(site.saveFile);
+        SaveFileFacts content = LookAtSaveFile(site.saveFile);
         using Kind = SaveFileContent::Kind;
         bool holds = false;
         switch (expect.kind) {
@@ -338,22 +350,22 @@ struct Checker {
             case expect::Save::Kind::Folder: holds = content.kind == Kind::Folder; break;
             case expect::Save::Kind::Bytes:
                 holds = content.kind == Kind::File &&
-                        static_cast<int64_t>(content.bytes.size()) == expect.bytes;
+                        content.bytes == static_cast<uint64_t>(expect.bytes);
                 break;
         }
         if (holds) return std::nullopt;
-        if (content.kind == Kind::None) return std::string("there is no ObjectSave.bin");
-        if (content.kind == Kind::Folder) return std::string("ObjectSave.bin is a folder");
-        return "ObjectSave.bin holds " + std::to_string(content.bytes.size()) + " bytes";
+        return SaveFileIs(content);
     }
     Failure operator()(const expect::Record& expect) const {
-        SaveFileContent content = ReadSaveFile(site.saveFile);
-        size_t records = content.bytes.size() / editor::save::kRecordBytes;
-        if (static_cast<size_t>(expect.index) >= records) {
-            return "ObjectSave.bin holds " + std::to_string(records) + " whole records";
+        std::optional<editor::PlacementRecord> read =
+            ReadSaveRecord(site.saveFile, static_cast<uint64_t>(expect.index));
+        if (!read) {
+            SaveFileFacts content = LookAtSaveFile(site.saveFile);
+            if (content.kind != SaveFileContent::Kind::File) return SaveFileIs(content);
+            return "ObjectSave.bin holds " + std::to_string(content.wholeRecords()) +
+                   " whole records";
         }
-        editor::PlacementRecord record = editor::save::DecodeRecord(
-            content.bytes.data() + expect.index * editor::save::kRecordBytes);
+        const editor::PlacementRecord& record = *read;
         const editor::Transform& transform = record.transform;
         if (record.placement.modelIndex == expect.model &&
             record.placement.roomKey == expect.room && Close(expect.position, transform.position) &&

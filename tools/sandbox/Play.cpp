@@ -8,6 +8,7 @@
 #include "editor/Menu.h"
 #include "editor/SaveFormat.h"
 #include "host/WaitUntil.h"
+#include "tools/sandbox/ScriptWords.h"
 #include "tools/sandbox/Visit.h"
 
 namespace sandbox {
@@ -16,6 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Failure = std::optional<std::string>;
+
+constexpr size_t kShownStep = 200;  // bytes of a step's text a message shows
 
 bool AppendBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::app);
@@ -30,13 +33,14 @@ Failure ChangeSaveFile(const fs::path& path, const SaveFileStep& step) {
     std::error_code error;
     if (step.action == Kind::None || step.action == Kind::Folder || step.action == Kind::Empty) {
         fs::remove_all(path, error);
-        if (step.action == Kind::Folder) fs::create_directory(path, error);
-        if (step.action == Kind::Empty) std::ofstream(path, std::ios::binary);
+        if (!error && step.action == Kind::Folder) fs::create_directory(path, error);
         if (error) return "savefile: " + error.message();
+        if (step.action == Kind::Empty && !std::ofstream(path, std::ios::binary)) {
+            return "savefile: cannot create " + path.string();
+        }
         return std::nullopt;
     }
-    SaveFileContent content = ReadSaveFile(path);
-    if (content.kind == SaveFileContent::Kind::Folder) {
+    if (fs::is_directory(path, error)) {
         return std::string("savefile: ObjectSave.bin is a folder; make it a file first");
     }
     std::vector<uint8_t> added;
@@ -44,11 +48,14 @@ Failure ChangeSaveFile(const fs::path& path, const SaveFileStep& step) {
         added.resize(editor::save::kRecordBytes);
         editor::save::EncodeRecord(step.record, added.data());
     } else if (step.action == Kind::Repeat) {
-        size_t whole = content.bytes.size() / editor::save::kRecordBytes;
-        if (whole == 0) return std::string("savefile repeat: the file holds no record to repeat");
-        auto last = content.bytes.begin() + (whole - 1) * editor::save::kRecordBytes;
+        uint64_t bytes = fs::is_regular_file(path, error) ? fs::file_size(path, error) : 0;
+        uint64_t whole = error ? 0 : bytes / editor::save::kRecordBytes;
+        std::optional<editor::PlacementRecord> last =
+            whole > 0 ? ReadSaveRecord(path, whole - 1) : std::nullopt;
+        if (!last) return std::string("savefile repeat: the file holds no record to repeat");
+        added.resize(editor::save::kRecordBytes * static_cast<size_t>(step.count));
         for (int copy = 0; copy < step.count; ++copy) {
-            added.insert(added.end(), last, last + editor::save::kRecordBytes);
+            editor::save::EncodeRecord(*last, added.data() + copy * editor::save::kRecordBytes);
         }
     } else {
         added.assign(step.count, 0);
@@ -59,10 +66,23 @@ Failure ChangeSaveFile(const fs::path& path, const SaveFileStep& step) {
 
 }  // namespace
 
+std::optional<std::string> NoSuchNative(const host::NativeRegistry& natives,
+                                        const std::string& name) {
+    if (natives.Has(name.c_str())) return std::nullopt;
+    std::string unknown = "no native of the host is called " + words::Quoted(name);
+    std::string upper = words::Upper(name);
+    for (const std::string& native : natives.Names()) {
+        if (native == upper) return unknown + " (names are case-sensitive: " + native + ")";
+    }
+    return unknown + " (the trace names every native the plug-in calls)";
+}
+
 Player::Player(PluginHost& plugin, PlayRecord& record, PlayFiles files)
     : plugin_(plugin), host_(plugin.sim()), record_(record), files_(std::move(files)) {
-    afterFrame = [this] { record_.AfterFrame(); };
+    afterFrame = [this](FrameCalls calls) { record_.AfterFrame(calls); };
 }
+
+std::string Player::Site(int line) const { return scriptName + ":" + std::to_string(line) + ": "; }
 
 // The watcher is a real thread: wait for it on a condition, never for a fixed time.
 template <typename Condition>
@@ -91,20 +111,27 @@ std::optional<ScriptError> Player::Play(const std::vector<Step>& steps) {
         if (const Expect* expect = std::get_if<Expect>(&step.action)) {
             ExpectationSite site{host_, files_.log, files_.saveFile};
             if (Failure failure = CheckExpectation(expect->what, site)) {
-                unmet.push_back({step.line, step.text + ": " + *failure});
+                // A log line expected may hold what a terminal must not get raw.
+                std::string shown = words::Printable(step.text, kShownStep);
+                record_.Failed(Site(step.line) + shown + " did not hold: " + *failure);
+                unmet.push_back({step.line, shown + ": " + *failure});
             }
             continue;
         }
         Failure failure = Run(step.action);
         record_.AfterStep();
-        if (failure) return ScriptError{step.line, std::move(*failure)};
+        if (failure) {
+            record_.Failed("the play stopped at " + Site(step.line) + *failure);
+            return ScriptError{step.line, std::move(*failure)};
+        }
     }
     return std::nullopt;
 }
 
 void Player::Frame() {
+    size_t first = host_.natives.calls.size();
     host_.RunFrame();
-    if (afterFrame) afterFrame();
+    afterFrame(FrameCalls(host_.natives.calls).subspan(first));
 }
 
 // Waits for what the change makes the watcher do, as far as the host can see it: the editor
@@ -216,8 +243,8 @@ std::optional<std::string> Player::Run(const Action& action) {
                 return std::nullopt;
             },
             [&](const Lack& step) -> Failure {
-                if (!host_.natives.Has(step.native.c_str())) {
-                    return "lack: the host has no native '" + step.native + "' to take away";
+                if (std::optional<std::string> unknown = NoSuchNative(host_.natives, step.native)) {
+                    return "lack: " + *unknown;
                 }
                 record_.Step("the host no longer has " + step.native);
                 host_.natives.Remove(step.native.c_str());
@@ -241,7 +268,9 @@ std::optional<std::string> Player::Run(const Action& action) {
                 return std::nullopt;
             },
             [&](const SaveFileStep& step) -> Failure {
-                return ChangeSaveFile(files_.saveFile, step);
+                Failure failure = ChangeSaveFile(files_.saveFile, step);
+                record_.AfterSaveFileStep();
+                return failure;
             },
             [&](const Expect&) -> Failure { return std::nullopt; },  // Play checks them
         },

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct PlayFiles {
     std::filesystem::path saveFile;
 };
 
+// Why the host has no native of this name to take away ("no native of the host is called
+// 'get_mouse_wheel' (names are case-sensitive: GET_MOUSE_WHEEL)"); nothing when it has one.
+std::optional<std::string> NoSuchNative(const host::NativeRegistry& natives,
+                                        const std::string& name);
+
 class Player {
 public:
     Player(PluginHost& plugin, PlayRecord& record, PlayFiles files);
@@ -31,18 +37,23 @@ public:
     // do not hold are collected in `unmet`; the play goes on after them.
     std::optional<ScriptError> Play(const std::vector<Step>& steps);
 
-    // Run after every frame a step runs; notes the frame in the play's record.
-    std::function<void()> afterFrame;
+    // Run after every frame a step runs, with the calls the plug-in made in it; notes the frame
+    // in the play's record.
+    using FrameCalls = std::span<const host::NativeCallRecord>;
+    std::function<void(FrameCalls calls)> afterFrame;
     // How long the watcher may take to act; it polls every millisecond, so this only bounds a
     // plug-in that is not there or not polling.
     std::chrono::milliseconds watcherTimeout{10000};
     // The host streams the texture in a few frames; far more means the editor never asked.
     int textureFrameLimit = 600;
     std::vector<ScriptError> unmet;
+    // The script's file name, for what the play's record notes of a step.
+    std::string scriptName = "script";
 
 private:
     // On failure, the reason.
     std::optional<std::string> Run(const Action& action);
+    std::string Site(int line) const;  // "demo.play:12: "
     std::optional<std::string> ChangeState(int32_t value);
     void Frame();
     // Lines of the plug-in's log that hold `part`.

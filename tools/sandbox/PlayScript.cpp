@@ -26,6 +26,26 @@ using namespace words;
 
 constexpr int kMaxFileCount = 10000;  // records or bytes added to the save file at once
 
+const std::string kIntRange = "a whole number of -2147483648 to 2147483647";
+constexpr const char* kKeyForms =
+    "F1 to F24, LBUTTON, RBUTTON, MBUTTON, SHIFT, CTRL, ALT, SPACE, a letter, a digit or 0x01 to "
+    "0xFE";
+// The fields of a `savefile record` step, in its order.
+constexpr const char* kRecordFields[] = {"MODEL", "ROOM", "X", "Y", "Z", "QX", "QY", "QZ", "QW"};
+
+// What is wrong with a word that is no whole number of `range`, to follow the word.
+std::string WholeNumberFault(NumberFault fault, const std::string& range) {
+    switch (fault) {
+        case NumberFault::TooLarge: return " is too large: " + range;
+        case NumberFault::TooSmall: return " is too small: " + range;
+        default: return " is not a whole number";
+    }
+}
+
+// A byte-order mark before a line's words (an editor's, at the start of the file, or of each
+// file two scripts were joined from) is no part of them.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 struct NamedKey {
     const char* name;
     int virtualKey;
@@ -38,6 +58,9 @@ constexpr NamedKey kKeys[] = {
 
 // The words of a line before its comment.
 std::vector<std::string_view> Words(std::string_view line) {
+    if (line.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        line.remove_prefix(kByteOrderMark.size());
+    }
     line = line.substr(0, line.find('#'));
     std::vector<std::string_view> words;
     size_t at = 0;
@@ -99,20 +122,22 @@ private:
         error = std::move(reason);
         return std::nullopt;
     }
-    bool Int(size_t index, int32_t& value) {
-        if (ParseNumber(args_[index], value)) return true;
-        error = verb_ + ": " + Quoted(args_[index]) + " is not a whole number";
+    // `range` says which numbers the step takes, for a number beyond what a word can hold.
+    bool Int(size_t index, int32_t& value, const std::string& range = kIntRange) {
+        NumberFault fault = ParseWhole(args_[index], value);
+        if (fault == NumberFault::None) return true;
+        error = verb_ + ": " + Quoted(args_[index]) + WholeNumberFault(fault, range);
         return false;
     }
     bool FrameNumber(size_t index, int& value) {
+        std::string range = "the frame count must be 1 to " + std::to_string(kMaxFrames);
         int32_t count;
-        if (!Int(index, count)) return false;
+        if (!Int(index, count, range)) return false;
         if (count >= 1 && count <= kMaxFrames) {
             value = count;
             return true;
         }
-        error = verb_ + ": the frame count must be 1 to " + std::to_string(kMaxFrames) + ", not " +
-                std::to_string(count);
+        error = verb_ + ": " + range + ", not " + std::to_string(count);
         return false;
     }
 
@@ -130,8 +155,7 @@ private:
     std::optional<Action> Key(KeyStep::Action action) {
         int key = KeyByName(args_[0]);
         if (key < 0) {
-            return Fail(verb_ + ": unknown key " + Quoted(args_[0]) +
-                        " (F12, LBUTTON, RBUTTON, SHIFT, CTRL, a letter, a digit or 0x01 to 0xFE)");
+            return Fail(verb_ + ": unknown key " + Quoted(args_[0]) + " (" + kKeyForms + ")");
         }
         return KeyStep{action, key};
     }
@@ -201,26 +225,33 @@ private:
         if (what == "record") {
             SaveFileStep step{Kind::Record};
             editor::Placement& placement = step.record.placement;
-            if (!ParseInt(args_[1], placement.modelIndex) ||
-                !ParseInt(args_[2], placement.roomKey)) {
-                return Fail("savefile record: the model index and the room key are whole numbers");
+            int32_t* whole[2] = {&placement.modelIndex, &placement.roomKey};
+            for (int i = 0; i < 2; ++i) {
+                NumberFault fault = ParseIntOrHex(args_[1 + i], *whole[i]);
+                if (fault != NumberFault::None) {
+                    return Fail(
+                        "savefile record: " + std::string(kRecordFields[i]) + " " +
+                        Quoted(args_[1 + i]) + WholeNumberFault(fault, kIntRange) +
+                        (fault == NumberFault::NotANumber ? " (nor hexadecimal, as 0x2A17)" : ""));
+                }
             }
             float* values[7] = {};
             for (int i = 0; i < 3; ++i) values[i] = &step.record.transform.position[i];
             for (int i = 0; i < 4; ++i) values[3 + i] = &step.record.transform.rotation[i];
             for (int i = 0; i < 7; ++i) {
                 if (!ParseAnyFloat(args_[3 + i], *values[i])) {
-                    return Fail("savefile record: " + Quoted(args_[3 + i]) +
-                                " is not a number (nor nan, inf, -inf)");
+                    return Fail("savefile record: " + std::string(kRecordFields[2 + i]) + " " +
+                                Quoted(args_[3 + i]) +
+                                " is not a number: a single-precision float, nan, inf or -inf");
                 }
             }
             return step;
         }
+        std::string range = "the count must be 1 to " + std::to_string(kMaxFileCount);
         int32_t count;
-        if (!Int(1, count)) return std::nullopt;
+        if (!Int(1, count, range)) return std::nullopt;
         if (count < 1 || count > kMaxFileCount) {
-            return Fail("savefile " + what + ": the count must be 1 to " +
-                        std::to_string(kMaxFileCount) + ", not " + std::to_string(count));
+            return Fail("savefile " + what + ": " + range + ", not " + std::to_string(count));
         }
         SaveFileStep step{what == "repeat" ? Kind::Repeat : Kind::Bytes};
         step.count = count;

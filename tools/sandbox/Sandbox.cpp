@@ -1,10 +1,14 @@
 #include "tools/sandbox/Sandbox.h"
 
+#include <cerrno>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <system_error>
 #include <utility>
 
 #include "editor/SaveFormat.h"
+#include "tools/sandbox/OutputFolder.h"
 #include "tools/sandbox/PlayScript.h"
 #include "tools/sandbox/PluginHost.h"
 #include "tools/sandbox/Trace.h"
@@ -14,6 +18,8 @@ namespace fs = std::filesystem;
 namespace sandbox {
 
 namespace {
+
+constexpr size_t kListedBadLines = 20;  // of a script that is not played
 
 std::optional<std::string> ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -44,22 +50,75 @@ std::string Located(const fs::path& script, const ScriptError& error) {
     return script.filename().string() + ":" + std::to_string(error.line) + ": " + error.message;
 }
 
+// The host's record of the plug-in's calls, written into the trace and told to the account as
+// the frames make them, and then dropped: a play's memory does not grow with its length. A
+// session keeps them: the window follows the edited prop through every call since the start.
+class CallStream {
+public:
+    CallStream(std::vector<host::NativeCallRecord>& calls, std::ostream& trace, Account& account,
+               bool keep)
+        : calls_(calls), trace_(trace), account_(account), keep_(keep) {}
+
+    // Everything recorded since the last time.
+    void Pass() {
+        std::span<const host::NativeCallRecord> fresh =
+            std::span<const host::NativeCallRecord>(calls_).subspan(passed_);
+        errno = 0;
+        WriteTrace(trace_, fresh);
+        if (!trace_ && !written_) {
+            written_ = count_;
+            why_ = errno;
+        }
+        account_.Add(fresh);
+        count_ += fresh.size();
+        if (keep_) {
+            passed_ = calls_.size();
+        } else {
+            calls_.clear();
+        }
+    }
+    uint64_t count() const { return count_; }
+    // After the trace is closed: why it does not hold every call, if it does not.
+    std::optional<std::string> Failure(const fs::path& trace) {
+        if (trace_ && !written_) return std::nullopt;
+        if (!written_) written_ = count_;  // the close failed
+        return "cannot write " + trace.string() + " whole (" +
+               (why_ ? std::generic_category().message(why_) : std::string("a write failed")) +
+               "): it holds at most the first " + std::to_string(*written_) + " of the play's " +
+               std::to_string(count_) + " calls";
+    }
+
+private:
+    std::vector<host::NativeCallRecord>& calls_;
+    std::ostream& trace_;
+    Account& account_;
+    bool keep_;
+    size_t passed_ = 0;
+    uint64_t count_ = 0;
+    std::optional<uint64_t> written_;  // the calls before the first that could not be written
+    int why_ = 0;
+};
+
 // Loads the plug-in, plays the steps and the session, and unloads it again; every failure
 // lands in the run's errors.
-void LoadPlayUnload(PluginHost& plugin, PlayRecord& record, const fs::path& library,
-                    const std::vector<Step>& steps, const SandboxOptions& options,
-                    SandboxRun& run) {
+void LoadPlayUnload(PluginHost& plugin, PlayRecord& record, CallStream& stream,
+                    const fs::path& library, const std::vector<Step>& steps,
+                    const SandboxOptions& options, SandboxRun& run) {
     if (std::optional<std::string> failure = plugin.Load(library)) {
         run.errors.push_back("cannot load the plug-in: " + *failure);
         return;
     }
     run.played = true;
     Player player(plugin, record, {run.log, run.saveFile});
-    player.afterFrame = [&] {
-        record.AfterFrame();
+    player.scriptName = options.script.filename().string();
+    // The record and the observers see the frame's calls before the stream drops them.
+    player.afterFrame = [&](Player::FrameCalls calls) {
+        record.AfterFrame(calls);
         for (FrameObserver* observer : options.observers) observer->AfterFrame(plugin.sim());
+        stream.Pass();
     };
     if (std::optional<std::string> failure = player.AwaitWatcher()) {
+        record.Failed("the play did not start: " + *failure);
         run.errors.push_back(*failure);
     } else if (std::optional<ScriptError> failure = player.Play(steps)) {
         run.errors.push_back(Located(options.script, *failure));
@@ -70,9 +129,131 @@ void LoadPlayUnload(PluginHost& plugin, PlayRecord& record, const fs::path& libr
         run.unmet.push_back(Located(options.script, unmet));
     for (FrameObserver* observer : options.observers) observer->AfterPlay(plugin.sim());
     if (std::optional<std::string> failure = plugin.Unload()) {
+        record.Failed("unloading the plug-in: " + *failure);
         run.errors.push_back("unloading the plug-in: " + *failure);
     }
     record.AfterStep();
+}
+
+// Where a run's files go, and which of them are its inputs as well.
+struct RunFiles {
+    fs::path out;
+    fs::path loaded;  // the plug-in as it is loaded, from the output folder
+    // The plug-in given is the one in the output folder: loaded where it lies, not copied over
+    // and not removed.
+    bool pluginInPlace = false;
+    // The seed save is the output folder's own save file, which an earlier run left there: it
+    // stays as it is.
+    bool seedInPlace = false;
+    std::set<std::string> spared;  // the folder's files that are not the run's: the plug-in
+};
+
+// Whether `a` and `b` name the same file; false when either is missing.
+bool Same(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    return fs::exists(a, error) && fs::exists(b, error) && fs::equivalent(a, b, error);
+}
+
+// A seed must be a save file the run can read; it may be the output folder's save file, but no
+// other file the run replaces.
+bool CheckSeed(const SandboxOptions& options, RunFiles& files, SandboxRun& run) {
+    if (!options.seedSave) return true;
+    const fs::path& seed = *options.seedSave;
+    SaveFileFacts facts = LookAtSaveFile(seed);
+    using Kind = SaveFileContent::Kind;
+    if (facts.kind != Kind::File) {
+        std::string what = facts.kind == Kind::None     ? "there is no such file"
+                           : facts.kind == Kind::Folder ? "a folder, not a save file"
+                                                        : facts.what;
+        run.errors.push_back("--seed-save: " + seed.string() + ": " + what);
+        return false;
+    }
+    files.seedInPlace = Same(seed, run.saveFile);
+    for (const fs::path& output : {run.log, run.trace, run.accountFile, files.loaded}) {
+        if (Same(seed, output)) {
+            run.errors.push_back("--seed-save: " + seed.string() +
+                                 " is one of the files the run writes (" +
+                                 output.filename().string() + ")");
+            return false;
+        }
+    }
+    return true;
+}
+
+// Makes the output folder ready: refused, untouched, when it holds what the sandbox did not
+// write under the names a run writes; else the earlier run's files go, and the seed and the
+// plug-in are copied in.
+bool PrepareOutputs(const SandboxOptions& options, const RunFiles& files, OutputFolder& folder,
+                    SandboxRun& run, bool& touched) {
+    std::vector<std::string> strangers = folder.Strangers(files.spared);
+    if (!strangers.empty()) {
+        run.errors.push_back("the output folder " + files.out.string() +
+                             " holds what the sandbox did not write there, and a run would "
+                             "replace it:");
+        for (const std::string& stranger : strangers) run.errors.push_back("    " + stranger);
+        run.errors.push_back(
+            "nothing in it was touched: choose another output folder (-o), or move these away");
+        return false;
+    }
+    std::set<std::string> kept = files.spared;
+    if (files.seedInPlace) kept.insert(kSaveName);
+    touched = true;
+    if (std::optional<std::string> failure = folder.Clear(kept)) {
+        run.errors.push_back(*failure);
+        return false;
+    }
+    std::error_code error;
+    if (options.seedSave && !files.seedInPlace &&
+        !fs::copy_file(*options.seedSave, run.saveFile, error)) {
+        run.errors.push_back("cannot copy " + options.seedSave->string() + " to " +
+                             run.saveFile.string() + ": " + error.message());
+        fs::remove(run.saveFile, error);
+        return false;
+    }
+    // Loaded from the output folder, the plug-in writes its log there.
+    if (!files.pluginInPlace && !fs::copy_file(options.plugin, files.loaded, error)) {
+        run.errors.push_back("cannot copy the plug-in " + fs::absolute(options.plugin).string() +
+                             " to " + files.loaded.string() + ": " + error.message());
+        fs::remove(files.loaded, error);
+        return false;
+    }
+    return true;
+}
+
+// The log must hold every line the plug-in logged, as its file sink writes them.
+std::optional<std::string> CheckLog(const fs::path& log, const std::vector<LoggedLine>& logged) {
+    std::vector<std::string> lines = ReadLines(log);
+    size_t held = lines.size() > kLogHeaderLines ? lines.size() - kLogHeaderLines : 0;
+    bool whole = held == logged.size();
+    for (size_t i = 0; whole && i < logged.size(); ++i) {
+        whole = lines[kLogHeaderLines + i] == LogFileLine(logged[i].text);
+    }
+    if (whole) return std::nullopt;
+    return "cannot write " + log.string() + " whole: it holds " + std::to_string(held) +
+           " of the plug-in's " + std::to_string(logged.size()) +
+           " log lines (a full disk? a folder that cannot be written?)";
+}
+
+// The outputs of the play that are not whole: the trace, and the log, which must hold every line
+// the plug-in sent its debugger output.
+std::vector<std::string> Unwritten(CallStream& stream, const SandboxRun& run,
+                                   const PlayRecord& record) {
+    std::vector<std::string> unwritten;
+    if (std::optional<std::string> failure = stream.Failure(run.trace)) {
+        unwritten.push_back(*failure);
+    }
+    if (!run.played) return unwritten;
+    if (std::optional<std::string> failure = CheckLog(run.log, record.log)) {
+        unwritten.push_back(*failure);
+    }
+    return unwritten;
+}
+
+bool WriteLines(const fs::path& file, const std::vector<std::string>& lines) {
+    std::ofstream out(file, std::ios::binary);
+    for (const std::string& line : lines) out << line << '\n';
+    out.close();
+    return static_cast<bool>(out);
 }
 
 }  // namespace
@@ -85,38 +266,20 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
         run.errors.push_back("cannot read the play script " + options.script.string());
         return run;
     }
+    if (text->find('\0') != std::string::npos) {
+        run.errors.push_back(options.script.filename().string() +
+                             " is no play script: it holds NUL bytes, as a binary file does");
+        return run;
+    }
     PlayScript script = ParsePlayScript(*text);
-    for (const ScriptError& error : script.errors)
-        run.errors.push_back(Located(options.script, error));
+    for (size_t i = 0; i < script.errors.size() && i < kListedBadLines; ++i) {
+        run.errors.push_back(Located(options.script, script.errors[i]));
+    }
+    if (script.errors.size() > kListedBadLines) {
+        run.errors.push_back("... and " + std::to_string(script.errors.size() - kListedBadLines) +
+                             " more bad lines");
+    }
     if (!run.errors.empty()) return run;
-
-    fs::path out = fs::absolute(options.outDir);
-    fs::path plugin = fs::absolute(options.plugin);
-    std::error_code error;
-    fs::create_directories(out, error);
-    if (error) {
-        run.errors.push_back("cannot create the output folder " + out.string() + ": " +
-                             error.message());
-        return run;
-    }
-    run.log = out / kLogName;
-    run.saveFile = out / kSaveName;
-    run.trace = out / kTraceName;
-    run.accountFile = out / kAccountName;
-    fs::path loaded = out / PluginFileName();
-    for (const fs::path& stale : {run.log, run.saveFile, run.trace, run.accountFile}) {
-        fs::remove_all(stale, error);  // a script may have left the save file a folder
-    }
-    if (options.seedSave && !fs::copy_file(*options.seedSave, run.saveFile, error)) {
-        run.errors.push_back("cannot copy " + options.seedSave->string() + ": " + error.message());
-        return run;
-    }
-    // Loaded from the output folder, the plug-in writes its log there.
-    bool ownCopy = !fs::exists(loaded) || !fs::equivalent(plugin, loaded, error);
-    if (ownCopy && !fs::copy_file(plugin, loaded, fs::copy_options::overwrite_existing, error)) {
-        run.errors.push_back("no plug-in at " + plugin.string() + " (" + error.message() + ")");
-        return run;
-    }
 
     // The host outlives the plug-in: its shutdown gives the host's slot back.
     std::string why;
@@ -128,29 +291,70 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
     host::SimHost& host = pluginHost->sim();
     host.echoDebugOutput = options.echoDebugOutput;
     for (const std::string& native : options.lack) {
-        if (!host.natives.Has(native.c_str())) {
-            run.errors.push_back("--lack: the host has no native " + native);
+        if (std::optional<std::string> unknown = NoSuchNative(host.natives, native)) {
+            run.errors.push_back("--lack: " + *unknown);
         }
         host.natives.Remove(native.c_str());
     }
-    PlayRecord record(host, run.saveFile);
-    if (run.errors.empty()) {
-        CurrentDirectory inOut(out);
-        LoadPlayUnload(*pluginHost, record, loaded, script.steps, options, run);
-    }
-    if (ownCopy) fs::remove(loaded, error);
+    if (!run.errors.empty()) return run;
 
-    std::ofstream trace(run.trace, std::ios::binary);
-    WriteTrace(trace, host.natives.calls);
-    run.calls = host.natives.calls.size();
-    SaveFileContent saved = ReadSaveFile(run.saveFile);
-    run.saveFileKind = saved.kind;
-    run.saveFileBytes = saved.bytes.size();
-    if (run.played) {
-        run.account = BuildAccount(host.natives.calls, record, host.world);
-        std::ofstream account(run.accountFile, std::ios::binary);
-        for (const std::string& line : run.account) account << line << '\n';
+    RunFiles files;
+    files.out = fs::absolute(options.outDir);
+    std::error_code error;
+    fs::create_directories(files.out, error);
+    if (error) {
+        run.errors.push_back("cannot create the output folder " + files.out.string() + ": " +
+                             error.message());
+        return run;
     }
+    run.log = files.out / kLogName;
+    run.saveFile = files.out / kSaveName;
+    run.trace = files.out / kTraceName;
+    run.accountFile = files.out / kAccountName;
+    files.loaded = files.out / PluginFileName();
+    files.pluginInPlace = Same(options.plugin, files.loaded);
+    if (files.pluginInPlace) files.spared.insert(PluginFileName());
+    OutputFolder folder(files.out,
+                        {kLogName, kSaveName, kTraceName, kAccountName, PluginFileName()});
+    bool touched = false;
+    if (!CheckSeed(options, files, run) || !PrepareOutputs(options, files, folder, run, touched)) {
+        if (touched) folder.List(files.spared);  // what it copied in before it failed
+        return run;
+    }
+
+    PlayRecord record(host, run.saveFile);
+    Account account(record);
+    std::ofstream trace(run.trace, std::ios::binary);
+    CallStream stream(host.natives.calls, trace, account, static_cast<bool>(options.session));
+    {
+        CurrentDirectory inOut(files.out);
+        LoadPlayUnload(*pluginHost, record, stream, files.loaded, script.steps, options, run);
+    }
+    if (!files.pluginInPlace) fs::remove(files.loaded, error);
+    stream.Pass();
+    trace.close();
+    run.calls = stream.count();
+    std::vector<std::string> unwritten = Unwritten(stream, run, record);
+    if (run.played) {
+        run.account = account.Finish(host.world);
+        if (script.steps.empty() && !options.session) {
+            run.account.insert(run.account.begin(),
+                               "the script has no steps: the plug-in was loaded and unloaded, "
+                               "and no frame ran");
+        }
+        run.account.insert(run.account.end(), unwritten.begin(), unwritten.end());
+        if (!WriteLines(run.accountFile, run.account)) {
+            unwritten.push_back("cannot write " + run.accountFile.string() + " whole");
+        }
+    }
+    run.errors.insert(run.errors.end(), unwritten.begin(), unwritten.end());
+    if (std::optional<std::string> failure = folder.List(files.spared)) {
+        run.errors.push_back(*failure);
+    }
+    SaveFileFacts saved = LookAtSaveFile(run.saveFile);
+    run.saveFileKind = saved.kind;
+    run.saveFileWhat = saved.what;
+    run.saveFileBytes = saved.bytes;
     run.saves = std::move(record.saves);
     return run;
 }
@@ -172,6 +376,10 @@ std::vector<std::string> DescribeOutputs(const SandboxRun& run,
             break;
         case SaveFileContent::Kind::None:
             lines.push_back(std::string("  (no ") + kSaveName + ": nothing was saved)");
+            break;
+        case SaveFileContent::Kind::Other:
+        case SaveFileContent::Kind::Unreadable:
+            lines.push_back("  " + shown(run.saveFile) + "  " + run.saveFileWhat);
             break;
     }
     return lines;

@@ -52,7 +52,8 @@ struct SandboxRun {
     std::vector<std::string> account;
     std::filesystem::path log, saveFile, trace, accountFile;
     SaveFileContent::Kind saveFileKind = SaveFileContent::Kind::None;  // at the end
-    size_t saveFileBytes = 0;
+    std::string saveFileWhat;                                          // Other, Unreadable
+    uint64_t saveFileBytes = 0;
     std::vector<SaveFileChange> saves;  // every change of the save file during the play
     size_t calls = 0;
 };

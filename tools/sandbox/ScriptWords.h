@@ -28,7 +28,15 @@ inline std::string Lower(std::string_view text) {
     return lower;
 }
 
-inline std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+// The text as a terminal may show it: control characters (C0, DEL, C1), bytes that are no UTF-8
+// and the invisible byte-order mark escaped ("\x1B", "\u0085", "\ufeff"), so that a binary
+// file's bytes never reach a terminal raw; cut short with "..." once `limit` bytes are shown.
+std::string Printable(std::string_view text, size_t limit = 64);
+
+inline std::string Quoted(std::string_view word) { return "'" + Printable(word) + "'"; }
+
+// Why a word is not a whole number of the type's range, or nothing when it is one.
+enum class NumberFault { None, NotANumber, TooLarge, TooSmall };
 
 template <typename Number>
 bool ParseNumber(std::string_view word, Number& value, int base = 10) {
@@ -40,6 +48,18 @@ bool ParseNumber(std::string_view word, Number& value, int base = 10) {
         result = std::from_chars(word.data(), end, value, base);
     }
     return result.ec == std::errc() && result.ptr == end;
+}
+
+// Like ParseNumber for whole numbers, and why it failed.
+template <typename Number>
+NumberFault ParseWhole(std::string_view word, Number& value, int base = 10) {
+    const char* end = word.data() + word.size();
+    std::from_chars_result result = std::from_chars(word.data(), end, value, base);
+    if (result.ptr != end) return NumberFault::NotANumber;
+    if (result.ec == std::errc::result_out_of_range) {
+        return !word.empty() && word[0] == '-' ? NumberFault::TooSmall : NumberFault::TooLarge;
+    }
+    return result.ec == std::errc() ? NumberFault::None : NumberFault::NotANumber;
 }
 
 // A finite number.
@@ -61,14 +81,17 @@ inline bool ParseAnyFloat(std::string_view word, float& value) {
 }
 
 // A whole number in decimal, or in hexadecimal after "0x" (room keys are written so).
-inline bool ParseInt(std::string_view word, int32_t& value) {
+inline NumberFault ParseIntOrHex(std::string_view word, int32_t& value) {
     if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
         uint32_t bits;
-        if (!ParseNumber(word.substr(2), bits, 16)) return false;
-        value = static_cast<int32_t>(bits);
-        return true;
+        NumberFault fault = ParseWhole(word.substr(2), bits, 16);
+        if (fault == NumberFault::None) value = static_cast<int32_t>(bits);
+        return fault;
     }
-    return ParseNumber(word, value);
+    return ParseWhole(word, value);
+}
+inline bool ParseInt(std::string_view word, int32_t& value) {
+    return ParseIntOrHex(word, value) == NumberFault::None;
 }
 
 // The shortest decimal that reads back as the same float ("nan", "inf" and "-inf" for those).

@@ -72,7 +72,7 @@ nlohmann::ordered_json EncodeCall(const host::NativeCallRecord& call) {
     return line;
 }
 
-void WriteTrace(std::ostream& out, const std::vector<host::NativeCallRecord>& calls) {
+void WriteTrace(std::ostream& out, std::span<const host::NativeCallRecord> calls) {
     for (const host::NativeCallRecord& call : calls) out << EncodeCall(call).dump() << '\n';
 }
 

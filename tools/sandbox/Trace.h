@@ -10,6 +10,7 @@
 // the host never saw them. Breaches of the contract add "violations".
 #include <cstdint>
 #include <ostream>
+#include <span>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -24,6 +25,7 @@ nlohmann::ordered_json EncodeCall(const host::NativeCallRecord& call);
 // for the values JSON has no number for.
 nlohmann::ordered_json EncodeFloat(uint32_t bits);
 
-void WriteTrace(std::ostream& out, const std::vector<host::NativeCallRecord>& calls);
+// The calls' lines, in their order; a trace is written a piece at a time as the play goes.
+void WriteTrace(std::ostream& out, std::span<const host::NativeCallRecord> calls);
 
 }  // namespace sandbox

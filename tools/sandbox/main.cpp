@@ -46,10 +46,14 @@ int main(int argc, char** argv) {
     app.add_option("-p,--plugin", options.plugin, "the plug-in to load")
         ->default_str(Shown(BuiltPlugin()));
     app.add_option("--lack", options.lack, "a native the host has no handler for (repeatable)");
-    app.add_option("--seed-save", seed, "a file to start from as ObjectSave.bin")
-        ->check(CLI::ExistingFile);
+    app.add_option("--seed-save", seed, "a file to start from as ObjectSave.bin");
     app.add_flag("--echo-log", options.echoDebugOutput, "copy the plug-in's log lines to stderr");
-    CLI11_PARSE(app, argc, argv);
+    // A wrong command line exits with 2, as a bad script does: nothing was played.
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error) == 0 ? 0 : 2;
+    }
     if (options.script.empty() && !view.needsNoScript()) {
         std::cerr << "sandbox: a play script is needed (or --window, or --view)\n" << app.help();
         return 2;

@@ -30,6 +30,7 @@ private:
     void Mark(int32_t handle);
     size_t seen_ = 0;
     bool editing_ = false;        // the editor's camera shows
+    uint64_t seenFrame_ = 0;      // the frame of the last call seen
     std::vector<int32_t> marks_;  // oldest first, each handle once
 };
 

@@ -41,12 +41,14 @@ GameTypes::HostThreadTable* GameVersion101::Script_GetThreadTable() {
 }
 
 // The two counters are advanced only by attachment passes, so their writes go through the
-// pass gate: a pass that resumes after the shutdown began leaves them alone.
+// pass gate: a pass that resumes after the shutdown closed it leaves them alone, and logs no id
+// it did not take.
 int32_t GameVersion101::Script_NextThreadId() {
     int32_t& counter = HostCell<int32_t>(host101::kNextThreadId);
     int32_t id = LoadShared(counter);
-    LogInfo("Script_NextThreadId %i", id);
-    g_passGate.Pass([&] { StoreShared(counter, id + 1); });
+    if (g_passGate.Pass([&] { StoreShared(counter, id + 1); })) {
+        LogInfo("Script_NextThreadId %i", id);
+    }
     return id;
 }
 

@@ -83,9 +83,10 @@ void LibraryLoad(ThreadRegistry& registry, NativeThread& editorThread) {
 
 void LibraryShutdown(ThreadRegistry& registry, bool processExiting) {
     g_stop.store(true);
-    // The watcher is stopped first and then kept from writing into the host by the gate, even
-    // if its pass stalled past the wait, so the slots are given back with no pass under way. At
-    // process exit it is already gone, wherever it was (inside the gate, perhaps).
+    // The watcher gets a bounded time to finish the pass it may have under way and park; then,
+    // whether it has or not, the gate closes, so that a pass stalled past the wait writes
+    // nothing more, and the slots are given back with no pass writing. At process exit it is
+    // already gone, wherever it was.
     if (!processExiting) {
         if (g_watcher) StopWatcher();
         g_passGate.Close();

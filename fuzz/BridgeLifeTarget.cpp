@@ -12,7 +12,8 @@
 // is (its slot index and the thread it displaced); every other slot holds the host's own
 // object; the table keeps its size; a thread in the table after a pass is not killed; a pass
 // at a state of 0 or 1 leaves no thread outside the table while a free slot was there for it;
-// a killed thread is never ticked; every host thread released is one the plug-in displaced,
+// a killed thread is never ticked; a host thread is released only by an unload (the thread
+// that unloads), never by a pass; every host thread released is one the plug-in displaced,
 // released once and no longer claimed. After every unload: each slot holds the host's own
 // object, every thread the plug-in displaced in that life has been released exactly once, and
 // the shutdown's last line is "Tessal - Shutdown".
@@ -70,6 +71,10 @@ public:
     Life(const uint8_t* data, size_t size) : host_(Options(data, size)) {
         host_.echoDebugOutput = false;
         host_.natives.recording = false;
+        host_.beforeRoutine = [this](const host101::FixedAddress& routine) {
+            Require(routine.address != host101::kThreadReleaseRoutine.address || unloading_,
+                    "a host thread was released outside an unload");
+        };
         slotCount_ = LoadShared(host_.ThreadTable().count);
         threadCount_ = size > 1 ? 1 + data[1] / 128 : 1;
         g_hostBaseDelta = host_.moduleBase() - host101::kPreferredBase;
@@ -141,7 +146,9 @@ private:
     void Unload() {
         loaded_ = false;
         size_t mark = log_.lines.size();
+        unloading_ = true;
         LibraryShutdown(registry_, false);
+        unloading_ = false;
         const std::vector<std::string>& lines = log_.lines;
         Require(!lines.empty() && lines.back() == "INFO: Tessal - Shutdown",
                 "the shutdown's last line is '%s', not 'INFO: Tessal - Shutdown'",
@@ -295,6 +302,7 @@ private:
     std::vector<std::unique_ptr<ProbeThread>> threads_;
     ThreadRegistry registry_;
     bool loaded_ = false;
+    bool unloading_ = false;  // inside the shutdown
     int32_t remembered_ = 0;
     bool inPass_ = false;
     int passLines_ = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/InvokeNative.h"
+#include "bridge/PassGate.h"
 #include "tests/bridge/BridgeFixture.h"
 
 namespace {
@@ -61,6 +62,17 @@ TEST_P(GameInterfaceTest, NextThreadIdReturnsLogsAndAdvancesTheCounter) {
     EXPECT_EQ(g_game->Script_NextThreadId(), 57);
     EXPECT_EQ(host.Cell<int32_t>(host101::kNextThreadId), 58);
     EXPECT_EQ(log.lines, std::vector<std::string>{"INFO: Script_NextThreadId 57"});
+}
+
+// A pass that the shutdown overtook asks for an id it cannot take: the counter stays, and no line
+// claims the id was given.
+TEST_P(GameInterfaceTest, NextThreadIdTakesAndLogsNoIdOnceTheGateIsClosed) {
+    g_passGate.Close();
+    int32_t id = g_game->Script_NextThreadId();
+    g_passGate.Open();
+    EXPECT_EQ(id, 57);
+    EXPECT_EQ(host.Cell<int32_t>(host101::kNextThreadId), 57);
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
 }
 
 TEST_P(GameInterfaceTest, IncrementCountThenGetCount) {

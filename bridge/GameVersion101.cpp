@@ -22,7 +22,21 @@ Routine HostRoutine(const host101::FixedAddress& routine) {
     return reinterpret_cast<Routine>(platform::HostMemory(routine.address + g_hostBaseDelta));
 }
 
+platform::HostUse UseOf(const host101::FixedAddress& fixed) {
+    if (fixed.isRoutine) return platform::HostUse::Call;
+    return fixed.written ? platform::HostUse::ReadWrite : platform::HostUse::Read;
+}
+
 }  // namespace
+
+const host101::FixedAddress* FirstMisplacedAddress() {
+    for (const host101::FixedAddress& fixed : host101::kAll) {
+        if (!platform::HostImageHolds(fixed.address + g_hostBaseDelta, fixed.width, UseOf(fixed))) {
+            return &fixed;
+        }
+    }
+    return nullptr;
+}
 
 GameTypes::scrThread* GameVersion101::Script_GetActiveThread() {
     return LoadShared(HostCell<GameTypes::scrThread*>(host101::kActiveThread));

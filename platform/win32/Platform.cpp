@@ -56,6 +56,43 @@ uint32_t HostModuleBase() {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(GetModuleHandleW(nullptr)));
 }
 
+namespace {
+
+bool Permits(DWORD protection, HostUse use) {
+    if (protection & (PAGE_GUARD | PAGE_NOACCESS)) return false;
+    switch (use) {
+        case HostUse::Read: return true;
+        case HostUse::ReadWrite:
+            return protection & (PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE |
+                                 PAGE_EXECUTE_WRITECOPY);
+        case HostUse::Call:
+            return protection & (PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE |
+                                 PAGE_EXECUTE_WRITECOPY);
+    }
+    return false;
+}
+
+}  // namespace
+
+// Region by region, as the system maps them: each must belong to the host module's image, be
+// committed and allow the use.
+bool HostImageHolds(uint32_t liveAddress, uint32_t width, HostUse use) {
+    const void* image = GetModuleHandleW(nullptr);
+    uint64_t at = liveAddress;
+    uint64_t end = at + width;
+    while (at < end) {
+        MEMORY_BASIC_INFORMATION region;
+        const void* address = reinterpret_cast<const void*>(static_cast<uintptr_t>(at));
+        if (VirtualQuery(address, &region, sizeof region) != sizeof region) return false;
+        if (region.AllocationBase != image || region.Type != MEM_IMAGE ||
+            region.State != MEM_COMMIT || !Permits(region.Protect, use)) {
+            return false;
+        }
+        at = reinterpret_cast<uintptr_t>(region.BaseAddress) + uint64_t{region.RegionSize};
+    }
+    return true;
+}
+
 void* HostMemory(uint32_t liveAddress) {
     return reinterpret_cast<void*>(static_cast<uintptr_t>(liveAddress));
 }

@@ -1,9 +1,13 @@
 // The win32 test host's image itself: where it lies, that it covers every fixed address of
-// build 1.0.1, that its routine stubs reach the host with the host's calling conventions, and
-// that a plug-in whose host state never changes writes nowhere in the area that stands in for
-// the game's memory (not only not in its cells).
+// build 1.0.1, that its routine stubs reach the host with the host's calling conventions, that
+// a plug-in whose host state never changes writes nowhere in the area that stands in for the
+// game's memory (not only not in its cells), and that an image which holds build 1.0.1's
+// addresses but not as that build does is refused.
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "bridge/HostAddresses.h"
@@ -70,5 +74,64 @@ TEST(TestHostImage, APlugInAtStateZeroWritesNowhereInTheHostArea) {
     EXPECT_EQ(FirstWrittenAddress(area), 0u)
         << std::hex << "written: 0x" << FirstWrittenAddress(area);
 }
+
+// An image in which one page of build 1.0.1's addresses is not what that build has there.
+struct ForeignPageCase {
+    const char* name;
+    const host101::FixedAddress* page;     // the address whose page changes
+    DWORD protection;                      // what it becomes
+    const host101::FixedAddress* refused;  // the first address that the watcher finds amiss
+};
+
+void PrintTo(const ForeignPageCase& foreign, std::ostream* out) { *out << foreign.name; }
+
+class ForeignImageTest : public testing::TestWithParam<ForeignPageCase> {};
+
+// The watcher looks before its first read, says that the game is not build 1.0.1, and touches
+// nothing; the process lives on, and the library unloads as usual.
+TEST_P(ForeignImageTest, IsRefusedWithALineAndLeftAlone) {
+    ASSERT_EQ(testhost::CheckImageCoversFixedAddresses(), "");
+    TempDir dir;
+    std::filesystem::copy_file(testhost::ExecutableDirectory() / "Tessal.dll",
+                               dir.path / "Tessal.dll");
+    testhost::KorvathHost game;
+    game.sim().echoDebugOutput = false;
+    std::vector<uint8_t> area(testhost::AreaBegin(), testhost::AreaBegin() + testhost::AreaSize());
+    void* page = testhost::Live(GetParam().page->address);
+    DWORD previous = 0;
+    ASSERT_TRUE(VirtualProtect(page, 1, GetParam().protection, &previous));
+
+    std::string error;
+    ASSERT_TRUE(game.Load(dir.path / "Tessal.dll", &error)) << error;
+    char refusal[160];
+    std::snprintf(refusal, sizeof refusal,
+                  "[WARN] The game is not version 1.0.1 (no %s at 0x%x): nothing is attached",
+                  GetParam().refused->name,
+                  static_cast<unsigned>(GetParam().refused->address + testhost::BaseDelta()));
+    bool refused = game.WaitForLogLine(refusal);
+    ASSERT_TRUE(game.Unload());
+    DWORD ignored = 0;
+    VirtualProtect(page, 1, previous, &ignored);
+
+    EXPECT_TRUE(refused) << "no line: " << refusal;
+    std::vector<std::string> lines = game.LogLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+              (std::vector<std::string>{refusal, "[INFO] [Brindlecast] Thread Terminated",
+                                        "[INFO] Tessal - Shutdown"}));
+    EXPECT_EQ(FirstWrittenAddress(area), 0u)
+        << std::hex << "written: 0x" << FirstWrittenAddress(area);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ForeignImageTest,
+    testing::Values(
+        ForeignPageCase{"RoutinesOutsideCode", &host101::kNativeLookupRoutine, PAGE_READWRITE,
+                        &host101::kNativeLookupRoutine},
+        // The page of the counters and the active thread, all of which the bridge writes.
+        ForeignPageCase{"CountersReadOnly", &host101::kThreadCount, PAGE_READONLY,
+                        &host101::kActiveThread},
+        ForeignPageCase{"StateUnreadable", &host101::kState, PAGE_NOACCESS, &host101::kState}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -75,6 +75,48 @@ TEST(TestHostImage, APlugInAtStateZeroWritesNowhereInTheHostArea) {
         << std::hex << "written: 0x" << FirstWrittenAddress(area);
 }
 
+DWORD WINAPI EndAtOnce(LPVOID) { return 0; }
+
+// Handles this process holds to threads that have ended.
+std::vector<HANDLE> HandlesOfEndedThreads() {
+    std::vector<HANDLE> ended;
+    for (uintptr_t value = 4; value < 0x10000; value += 4) {
+        HANDLE handle = reinterpret_cast<HANDLE>(value);
+        DWORD flags = 0, exitCode = 0;
+        if (!GetHandleInformation(handle, &flags) || GetThreadId(handle) == 0) continue;
+        if (GetExitCodeThread(handle, &exitCode) && exitCode != STILL_ACTIVE) {
+            ended.push_back(handle);
+        }
+    }
+    return ended;
+}
+
+// The watcher ends with each unload; neither the library nor its host keeps a handle to it (a
+// record of it in a threads library, say, which a thread ended from outside never gives back).
+TEST(TestHostImage, LoadsAndUnloadsLeaveNoHandleToAnEndedWatcher) {
+    // The search sees a handle to an ended thread.
+    HANDLE probe = CreateThread(nullptr, 0, EndAtOnce, nullptr, 0, nullptr);
+    ASSERT_NE(probe, nullptr);
+    WaitForSingleObject(probe, INFINITE);
+    EXPECT_EQ(HandlesOfEndedThreads(), std::vector<HANDLE>{probe});
+    CloseHandle(probe);
+
+    ASSERT_EQ(testhost::CheckImageCoversFixedAddresses(), "");
+    TempDir dir;
+    std::filesystem::copy_file(testhost::ExecutableDirectory() / "Tessal.dll",
+                               dir.path / "Tessal.dll");
+    testhost::KorvathHost game;
+    game.sim().echoDebugOutput = false;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        std::string error;
+        ASSERT_TRUE(game.Load(dir.path / "Tessal.dll", &error)) << error;
+        ASSERT_TRUE(game.WaitForLogLine("[INFO] Awaiting game thread creation"));
+        ASSERT_TRUE(game.sim().WaitForWatcherPolls(2));
+        ASSERT_TRUE(game.Unload());
+    }
+    EXPECT_EQ(HandlesOfEndedThreads(), std::vector<HANDLE>{});
+}
+
 // An image in which one page of build 1.0.1's addresses is not what that build has there.
 struct ForeignPageCase {
     const char* name;

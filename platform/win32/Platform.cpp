@@ -10,6 +10,9 @@ namespace {
 DWORD WINAPI ThreadEntry(LPVOID routine) { return reinterpret_cast<ThreadRoutine>(routine)(); }
 }  // namespace
 
+// The default stack size: the stack an ended thread leaves behind is no reason to ask for less.
+// Windows frees it (but for XP and Server 2003); Wine frees none, and gives no thread less than
+// 1 MB whatever is asked, so each load and unload there costs 1 MB all the same.
 ThreadHandle StartThread(ThreadRoutine routine) {
     return CreateThread(nullptr, 0, ThreadEntry, reinterpret_cast<LPVOID>(routine), 0, nullptr);
 }
@@ -17,8 +20,12 @@ ThreadHandle StartThread(ThreadRoutine routine) {
 namespace {
 
 // Wine can lose the whole process when a thread is ended in its first moments, while it still
-// sets itself up. A thread created during the load is that young when an unload follows the
-// load at once, so ending it waits until it is this old; any older thread is ended at once.
+// sets itself up (unloading at once after each load, one process in ten died within 20 cycles).
+// A thread created during the load is that young when an unload follows the load at once, so
+// ending it waits until it is this old; any older thread is ended at once. Harmless on Windows:
+// only an unload within 20 ms of its load waits, at most that long, and the young thread cannot
+// run meanwhile (the loader, whose lock the unload holds, keeps it from starting), so the wait
+// changes nothing but the time.
 constexpr uint64_t kYoungestEndableMilliseconds = 20;
 
 uint64_t AgeMilliseconds(HANDLE thread) {

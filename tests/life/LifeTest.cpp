@@ -1,6 +1,6 @@
 // The plug-in's whole life in a host process, in both builds: loads and unloads, the watcher's
 // passes on the host state, kills and restarts by the host, a play with SAVE, reloads, and
-// unloads that come early or overtake a stalled pass.
+// unloads that come early or overtake a pass stalled in a log line or a host routine.
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -354,7 +354,10 @@ public:
             returnedBeforeTheUnload = returnedBeforeTheUnload || !unloaded;
         };
     }
-    ~StalledRoutines() { sim_.beforeRoutine = nullptr; }
+    ~StalledRoutines() {
+        unloaded = true;  // a watcher still stalled (after a failed assertion) goes on
+        sim_.beforeRoutine = nullptr;
+    }
 
     // The routines the watcher called, in order.
     std::vector<std::string> ByWatcher() {

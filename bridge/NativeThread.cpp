@@ -159,7 +159,9 @@ void Attach(NativeThread& thread) {
         }
         Insert(thread);
     } else if (LoadShared(thread.state) == GameTypes::kStateKilled) {
-        if (thread.ResetThroughGate(g_game->Script_HashString(thread.name))) {
+        // A pass that the shutdown overtook, here in the reset's line, says no more.
+        if (thread.ResetThroughGate(g_game->Script_HashString(thread.name)) &&
+            g_passGate.IsOpen()) {
             LogInfo("[%s] Thread restarted", thread.name);
         }
     }

@@ -2,8 +2,7 @@
 // events: changes of the host state (each change is one attachment pass, as the watcher runs
 // it), kills by the host, frames, table rebuilds, unloads (the real shutdown) and new loads,
 // and unloads that overlap a pass stalled at one of its log lines or in one of the host's
-// routines. Everything runs on this one
-// thread, so each input plays the same way every time.
+// routines. Everything runs on this one thread, so each input plays the same way every time.
 //
 // Input: byte 0 shapes the host's table (slots, running host threads), byte 1 its script-thread
 // counter and how many plug-in threads the library registers (1 or 2); every further byte is

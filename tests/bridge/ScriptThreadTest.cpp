@@ -368,7 +368,8 @@ INSTANTIATE_TEST_SUITE_P(
                     OvertakeCase{"AtTheReset", 1, Before::Nothing, "[Brindlecast] Thread reset"},
                     OvertakeCase{"AtTheNewId", 1, Before::Nothing, "Script_NextThreadId 100"},
                     OvertakeCase{"InTheHashOfARestart", 2, Before::Killed, nullptr},
-        OvertakeCase{"AtTheResetOfARestart", 2, Before::Killed, "[Brindlecast] Thread reset"},
+                    OvertakeCase{"AtTheResetOfARestart", 2, Before::Killed,
+                                 "[Brindlecast] Thread reset"},
                     OvertakeCase{"AtAReinsertion", 0, Before::Killed, "Script_GetCount(16)"},
                     OvertakeCase{"InTheFirstRoutineAfterARebuild", 0, Before::Rebuilt, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });

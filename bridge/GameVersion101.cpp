@@ -22,7 +22,21 @@ Routine HostRoutine(const host101::FixedAddress& routine) {
     return reinterpret_cast<Routine>(platform::HostMemory(routine.address + g_hostBaseDelta));
 }
 
+platform::HostUse UseOf(const host101::FixedAddress& fixed) {
+    if (fixed.isRoutine) return platform::HostUse::Call;
+    return fixed.written ? platform::HostUse::ReadWrite : platform::HostUse::Read;
+}
+
 }  // namespace
+
+const host101::FixedAddress* FirstMisplacedAddress() {
+    for (const host101::FixedAddress& fixed : host101::kAll) {
+        if (!platform::HostImageHolds(fixed.address + g_hostBaseDelta, fixed.width, UseOf(fixed))) {
+            return &fixed;
+        }
+    }
+    return nullptr;
+}
 
 GameTypes::scrThread* GameVersion101::Script_GetActiveThread() {
     return LoadShared(HostCell<GameTypes::scrThread*>(host101::kActiveThread));
@@ -41,12 +55,14 @@ GameTypes::HostThreadTable* GameVersion101::Script_GetThreadTable() {
 }
 
 // The two counters are advanced only by attachment passes, so their writes go through the
-// pass gate: a pass that resumes after the shutdown began leaves them alone.
+// pass gate: a pass that resumes after the shutdown closed it leaves them alone, and logs no id
+// it did not take.
 int32_t GameVersion101::Script_NextThreadId() {
     int32_t& counter = HostCell<int32_t>(host101::kNextThreadId);
     int32_t id = LoadShared(counter);
-    LogInfo("Script_NextThreadId %i", id);
-    g_passGate.Pass([&] { StoreShared(counter, id + 1); });
+    if (g_passGate.Pass([&] { StoreShared(counter, id + 1); })) {
+        LogInfo("Script_NextThreadId %i", id);
+    }
     return id;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "bridge/HostAddresses.h"
 #include "bridge/IGame.h"
 
 // Host build 1.0.1: every operation works on one fixed address plus the host base delta.
@@ -23,3 +24,8 @@ public:
 
 // The one instance, selected by the watcher.
 extern GameVersion101 g_gameVersion101;
+
+// The first fixed address that the host module does not hold as build 1.0.1 does (a cell in its
+// image where the bridge may read it, and write it where it does; a routine in its code), or
+// null. Costs no access to the host's memory, so a host that is another build is not touched.
+const host101::FixedAddress* FirstMisplacedAddress();

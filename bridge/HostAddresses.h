@@ -4,6 +4,7 @@
 // win32 host image all take them from this one table. The calling conventions of the routines
 // are given in HostAbi.h.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace host101 {
@@ -17,12 +18,14 @@ struct FixedAddress {
     // host image writes at its address.
     uint32_t width;
     bool isRoutine;
+    bool written = false;  // a cell the bridge writes as well as reads
 };
 
-inline constexpr FixedAddress kActiveThread = {"active thread", 0x1A20520, 4, false};
-inline constexpr FixedAddress kThreadTable = {"thread table", 0x1B9B030, 8, false};  // array, count
-inline constexpr FixedAddress kNextThreadId = {"next thread id", 0x1A2051C, 4, false};
-inline constexpr FixedAddress kThreadCount = {"script-thread count", 0x1A20514, 4, false};
+inline constexpr FixedAddress kActiveThread = {"active thread", 0x1A20520, 4, false, true};
+// The record (array, count); the bridge writes elements of the array, not the record.
+inline constexpr FixedAddress kThreadTable = {"thread table", 0x1B9B030, 8, false};
+inline constexpr FixedAddress kNextThreadId = {"next thread id", 0x1A2051C, 4, false, true};
+inline constexpr FixedAddress kThreadCount = {"script-thread count", 0x1A20514, 4, false, true};
 inline constexpr FixedAddress kState = {"state", 0x142DE38, 4, false};  // the watcher polls it
 inline constexpr FixedAddress kFloatA = {"float A", 0x10E7E78, 4, false};
 inline constexpr FixedAddress kFloatB = {"float B", 0x142E350, 4, false};

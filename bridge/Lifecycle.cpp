@@ -32,23 +32,38 @@ bool Enter() {
     return g_watcherStage.compare_exchange_strong(expected, WatcherStage::Entered);
 }
 
+// Selects build 1.0.1's interface, as there is no other; but a host that does not hold that
+// build's cells and routines where it has them is another build, and is left alone.
+bool SelectTheGame() {
+    uint32_t base = platform::HostModuleBase();
+    LogInfo("Process base address: 0x%x", base);
+    g_hostBaseDelta = base - host101::kPreferredBase;
+    LogInfo("Using game version 1.0.1");
+    g_game = &g_gameVersion101;
+    if (const host101::FixedAddress* misplaced = FirstMisplacedAddress()) {
+        LogWarn("The game is not version 1.0.1 (no %s at 0x%x): nothing is attached",
+                misplaced->name, misplaced->address + g_hostBaseDelta);
+        return false;
+    }
+    return true;
+}
+
+// Runs a pass over the registry whenever the host state changes, until the shutdown stops it.
+void WatchTheState() {
+    LogInfo("Awaiting game thread creation");
+    int32_t remembered = 0;
+    while (!g_stop.load()) {
+        platform::SleepMilliseconds(1);
+        int32_t state = g_game->Game_GetState();
+        if (state == remembered) continue;
+        remembered = state;
+        for (NativeThread* thread : *g_registry) Attach(*thread);
+    }
+}
+
 uint32_t WatcherMain() {
     if (Enter()) {
-        uint32_t base = platform::HostModuleBase();
-        LogInfo("Process base address: 0x%x", base);
-        g_hostBaseDelta = base - host101::kPreferredBase;
-        LogInfo("Using game version 1.0.1");
-        g_game = &g_gameVersion101;
-        LogInfo("Awaiting game thread creation");
-
-        int32_t remembered = 0;
-        while (!g_stop.load()) {
-            platform::SleepMilliseconds(1);
-            int32_t state = g_game->Game_GetState();
-            if (state == remembered) continue;
-            remembered = state;
-            for (NativeThread* thread : *g_registry) Attach(*thread);
-        }
+        if (SelectTheGame()) WatchTheState();
         g_watcherStage.store(WatcherStage::Parked);
     }
     platform::ParkUntilEnded();
@@ -83,9 +98,10 @@ void LibraryLoad(ThreadRegistry& registry, NativeThread& editorThread) {
 
 void LibraryShutdown(ThreadRegistry& registry, bool processExiting) {
     g_stop.store(true);
-    // The watcher is stopped first and then kept from writing into the host by the gate, even
-    // if its pass stalled past the wait, so the slots are given back with no pass under way. At
-    // process exit it is already gone, wherever it was (inside the gate, perhaps).
+    // The watcher gets a bounded time to finish the pass it may have under way and park; then,
+    // whether it has or not, the gate closes, so that a pass stalled past the wait writes
+    // nothing more, and the slots are given back with no pass writing. At process exit it is
+    // already gone, wherever it was.
     if (!processExiting) {
         if (g_watcher) StopWatcher();
         g_passGate.Close();

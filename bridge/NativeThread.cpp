@@ -30,11 +30,15 @@ NativeThread::~NativeThread() {
 
 void* NativeThread::DeletingDestructor(uint32_t flags) { return GameTypes::DestroyAs(this, flags); }
 
-// The attachment calls it on the watcher: its writes go through the pass gate like the rest
-// of a pass.
 uint32_t NativeThread::Reset(uint32_t hash, uint32_t, uint32_t) {
-    LogInfo("[%s] Thread reset", name);
-    g_passGate.Pass([&] {
+    ResetThroughGate(hash);
+    return 0;
+}
+
+// The attachment resets on the watcher: the writes go through the pass gate like the rest of a
+// pass, and the line says only what was done.
+bool NativeThread::ResetThroughGate(uint32_t hash) {
+    bool reset = g_passGate.Pass([&] {
         for (uint32_t& word : resetWordsA) StoreShared(word, 0u);
         for (uint32_t& word : resetWordsB) StoreShared(word, 0u);
         StoreShared(state, GameTypes::kStateRunnable);
@@ -42,7 +46,8 @@ uint32_t NativeThread::Reset(uint32_t hash, uint32_t, uint32_t) {
         StoreShared(exitReason, kNormalExit);
         StoreShared(runFlag, uint8_t{1});
     });
-    return 0;
+    if (reset) LogInfo("[%s] Thread reset", name);
+    return reset;
 }
 
 int32_t NativeThread::Run(uint32_t) {
@@ -79,16 +84,41 @@ int32_t FreeSlotFrom(const GameTypes::HostThreadTable& table, int32_t start) {
     return -1;
 }
 
+// Host threads whose slot a thread gave up, for the shutdown to release: the watcher notes them
+// under the pass gate, the shutdown reads them once the gate is closed.
+struct GivenUpClaim {
+    const NativeThread* thread;
+    GameTypes::scrThread* displaced;
+};
+GivenUpClaim g_givenUp[kMaxGivenUpClaims];
+int g_givenUpCount = 0;
+
 // After a rebuild of the host's table the slot and the object in it are the host's again: the
-// thread gives up its claim, and the host thread it displaced, which the new table never held,
-// goes back to the host through its release routine, once.
+// thread gives up its claim. The host thread it displaced, which the new table never held, is
+// released by the shutdown, on the unloading thread, as every other one is: under the gate only
+// stores run.
 void GiveUpStaleClaim(NativeThread& thread) {
     g_passGate.Pass([&] {
-        GameTypes::scrThread* displaced = LoadShared(thread.displacedThread);
+        if (g_givenUpCount < kMaxGivenUpClaims) {
+            g_givenUp[g_givenUpCount] = {&thread, LoadShared(thread.displacedThread)};
+            ++g_givenUpCount;
+        }
         StoreShared(thread.displacedThread, static_cast<GameTypes::scrThread*>(nullptr));
         StoreShared(thread.slotIndex, -1);
-        g_game->Script_ReleaseThread(displaced);
     });
+}
+
+// Releases the host threads that `thread` gave up, in the order it gave them up, and forgets them.
+void ReleaseGivenUpClaims(const NativeThread& thread) {
+    int kept = 0;
+    for (int i = 0; i < g_givenUpCount; ++i) {
+        if (g_givenUp[i].thread == &thread) {
+            g_game->Script_ReleaseThread(g_givenUp[i].displaced);
+        } else {
+            g_givenUp[kept++] = g_givenUp[i];
+        }
+    }
+    g_givenUpCount = kept;
 }
 
 // The insertion: a thread that still holds its slot keeps it, so it is never in two slots and
@@ -97,7 +127,7 @@ void Insert(NativeThread& thread) {
     LogInfo("[%s] Thread started", thread.name);
     GameTypes::HostThreadTable* table = g_game->Script_GetThreadTable();
     g_game->Script_IncrementCount();
-    if (!g_passGate.IsOpen()) return;  // the shutdown has begun: the pass ends here
+    if (!g_passGate.IsOpen()) return;  // the shutdown has closed it: the pass ends here
     int32_t start = g_game->Script_GetCount() + kFirstSlotMargin;
     LogInfo("Script_GetCount(%i)", start);
 
@@ -110,9 +140,7 @@ void Insert(NativeThread& thread) {
         StoreShared(thread.slotIndex, slot);
         StoreShared(table->array[slot], static_cast<GameTypes::scrThread*>(&thread));
     });
-    if (!placed) return;
-    thread.Reset(g_game->Script_HashString(thread.name), 0, 0);
-    if (!g_passGate.IsOpen()) return;
+    if (!placed || !thread.ResetThroughGate(g_game->Script_HashString(thread.name))) return;
     int32_t id = g_game->Script_NextThreadId();
     g_passGate.Pass([&] {
         StoreShared(thread.threadId, id);
@@ -131,13 +159,17 @@ void Attach(NativeThread& thread) {
         }
         Insert(thread);
     } else if (LoadShared(thread.state) == GameTypes::kStateKilled) {
-        thread.Reset(g_game->Script_HashString(thread.name), 0, 0);
-        if (g_passGate.IsOpen()) LogInfo("[%s] Thread restarted", thread.name);
+        // A pass that the shutdown overtook, here in the reset's line, says no more.
+        if (thread.ResetThroughGate(g_game->Script_HashString(thread.name)) &&
+            g_passGate.IsOpen()) {
+            LogInfo("[%s] Thread restarted", thread.name);
+        }
     }
 }
 
 // The slot goes back only if the thread still holds it: after a rebuild of the host's table it
-// belongs to the host's new thread object, and the displaced one is released all the same.
+// belongs to the host's new thread object, and the displaced one is released all the same, as
+// are those the thread gave up at earlier rebuilds.
 void Detach(NativeThread& thread) {
     LogInfo("[%s] Thread Terminated", thread.name);
     GameTypes::scrThread* displaced = LoadShared(thread.displacedThread);
@@ -150,6 +182,7 @@ void Detach(NativeThread& thread) {
     StoreShared(thread.state, GameTypes::kStateKilled);
     StoreShared(thread.threadId, 0);
     if (displaced) g_game->Script_ReleaseThread(displaced);
+    ReleaseGivenUpClaims(thread);
     StoreShared(thread.displacedThread, static_cast<GameTypes::scrThread*>(nullptr));
     StoreShared(thread.slotIndex, -1);
 }

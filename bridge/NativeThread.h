@@ -20,6 +20,9 @@ public:
 
     bool IsAttached() const { return LoadShared(displacedThread) != nullptr; }
     const char* Name() const { return name; }
+    // What Reset does, through the pass gate: the writes, and then its line, only if the gate
+    // let them happen. False when it was closed and nothing happened.
+    bool ResetThroughGate(uint32_t scriptHash);
 
     GameTypes::scrThread* displacedThread = nullptr;  // host thread whose slot this one holds
     int32_t slotIndex = -1;
@@ -37,8 +40,13 @@ protected:
 void Attach(NativeThread& thread);
 
 // Gives the thread's slot back to the host thread it displaced, if the thread still holds it,
-// and releases that one. Run by the shutdown.
+// and releases that one and every one whose claim a rebuild of the host's table made it give
+// up. Run by the shutdown.
 void Detach(NativeThread& thread);
+
+// How many given-up claims the library keeps for the shutdown to release, over all its threads;
+// a host thread given up beyond them stays with the host unreleased.
+inline constexpr int kMaxGivenUpClaims = 1024;
 
 #if TESSAL_HOST_32BIT
 #pragma GCC diagnostic push

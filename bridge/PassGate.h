@@ -1,9 +1,10 @@
 #pragma once
 // The watcher's attachment passes write into the host, and into the plug-in thread's fields the
-// host and the shutdown read, only through this gate. The shutdown closes it before it gives
-// the slots back: from then on no pass writes anything, however long it stalled (in a log call,
-// say). A write through the gate is a few stores and never a log call or a wait, so closing
-// waits only for one under way.
+// host and the shutdown read, only through this gate. The shutdown closes it once its bounded
+// wait for the watcher to park is over, before it gives the slots back: from then on no pass
+// writes anything, however long it stalled (in a log call or a host routine, say). Under the
+// gate run only loads and stores, never a call into the host, a log call or a wait, so closing
+// waits at most for the few stores of one write under way.
 #include <atomic>
 
 class PassGate {

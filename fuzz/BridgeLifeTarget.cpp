@@ -1,8 +1,8 @@
 // The bridge's whole life in a simulated host, played from the input as a sequence of host
 // events: changes of the host state (each change is one attachment pass, as the watcher runs
 // it), kills by the host, frames, table rebuilds, unloads (the real shutdown) and new loads,
-// and unloads that overlap a pass stalled at one of its log lines. Everything runs on this one
-// thread, so each input plays the same way every time.
+// and unloads that overlap a pass stalled at one of its log lines or in one of the host's
+// routines. Everything runs on this one thread, so each input plays the same way every time.
 //
 // Input: byte 0 shapes the host's table (slots, running host threads), byte 1 its script-thread
 // counter and how many plug-in threads the library registers (1 or 2); every further byte is
@@ -12,10 +12,11 @@
 // is (its slot index and the thread it displaced); every other slot holds the host's own
 // object; the table keeps its size; a thread in the table after a pass is not killed; a pass
 // at a state of 0 or 1 leaves no thread outside the table while a free slot was there for it;
-// a killed thread is never ticked; every host thread released is one the plug-in displaced,
+// a killed thread is never ticked; a host thread is released only by an unload (the thread
+// that unloads), never by a pass; every host thread released is one the plug-in displaced,
 // released once and no longer claimed. After every unload: each slot holds the host's own
 // object, every thread the plug-in displaced in that life has been released exactly once, and
-// the shutdown's last line is "Tessal - Shutdown".
+// the shutdown's last line is "Tessal - Shutdown", and stays the last until the next load.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -61,7 +62,9 @@ enum class Event : uint8_t {
     Frame,       // every running slot is updated and run
     Rebuild,     // the host rebuilds its table
     LoadOrUnload,
-    Stall,       // the next pass stalls at its (argument % 6 + 1)-th line and the unload runs
+    // The next pass stalls and the unload runs: for an argument % 12 below 6 at the pass's
+    // (argument % 6 + 1)-th line, otherwise in the (argument % 6 + 1)-th host routine it calls.
+    Stall,
     HostThread,  // the host starts or ends a thread of its own in slot (argument)
 };
 
@@ -70,6 +73,11 @@ public:
     Life(const uint8_t* data, size_t size) : host_(Options(data, size)) {
         host_.echoDebugOutput = false;
         host_.natives.recording = false;
+        host_.beforeRoutine = [this](const host101::FixedAddress& routine) {
+            Require(routine.address != host101::kThreadReleaseRoutine.address || unloading_,
+                    "a host thread was released outside an unload");
+            if (stallInRoutine_) StallHere(passRoutines_);
+        };
         slotCount_ = LoadShared(host_.ThreadTable().count);
         threadCount_ = size > 1 ? 1 + data[1] / 128 : 1;
         g_hostBaseDelta = host_.moduleBase() - host101::kPreferredBase;
@@ -92,24 +100,35 @@ public:
             case Event::Frame: host_.RunFrame(); break;
             case Event::Rebuild: host_.RebuildThreadTable(); break;
             case Event::LoadOrUnload: loaded_ ? Unload() : Load(); break;
-            case Event::Stall: stallAtLine_ = argument % 6 + 1; break;
+            case Event::Stall:
+                stallAt_ = argument % 6 + 1;
+                stallInRoutine_ = argument % 12 >= 6;
+                break;
             case Event::HostThread: ToggleHostThread(argument % slotCount_); break;
         }
         NoteDisplaced();
         if (loaded_) {
             CheckTable();
-        } else if (!unloadedBefore) {
-            CheckUnloaded();
+        } else {
+            if (!unloadedBefore) CheckUnloaded();
+            // Not even a pass that the unload overtook says what it did not do.
+            Require(log_.lines.back() == "INFO: Tessal - Shutdown",
+                    "'%s' was logged after the shutdown's last line", log_.lines.back().c_str());
         }
     }
 
 private:
     // Called by the log after each line: notes which host threads the plug-in threads displace
-    // as they go, and runs an unload in the middle of a pass when one is due.
+    // as they go, and runs an unload in the middle of a pass when one is due there.
     void OnLine() {
         NoteDisplaced();
-        if (!inPass_ || stallAtLine_ == 0 || ++passLines_ < stallAtLine_) return;
-        stallAtLine_ = 0;
+        if (!stallInRoutine_) StallHere(passLines_);
+    }
+
+    // Counts one more line or routine of the pass; the unload runs at the one it is due.
+    void StallHere(int& passed) {
+        if (!inPass_ || stallAt_ == 0 || ++passed < stallAt_) return;
+        stallAt_ = 0;
         stalledUnload_ = true;
         Unload();
     }
@@ -141,7 +160,9 @@ private:
     void Unload() {
         loaded_ = false;
         size_t mark = log_.lines.size();
+        unloading_ = true;
         LibraryShutdown(registry_, false);
+        unloading_ = false;
         const std::vector<std::string>& lines = log_.lines;
         Require(!lines.empty() && lines.back() == "INFO: Tessal - Shutdown",
                 "the shutdown's last line is '%s', not 'INFO: Tessal - Shutdown'",
@@ -161,6 +182,7 @@ private:
         remembered_ = state;
         inPass_ = true;
         passLines_ = 0;
+        passRoutines_ = 0;
         for (NativeThread* thread : registry_) Attach(*thread);
         inPass_ = false;
         if (loaded_) CheckAfterPass(state);
@@ -295,10 +317,13 @@ private:
     std::vector<std::unique_ptr<ProbeThread>> threads_;
     ThreadRegistry registry_;
     bool loaded_ = false;
+    bool unloading_ = false;  // inside the shutdown
     int32_t remembered_ = 0;
     bool inPass_ = false;
     int passLines_ = 0;
-    int stallAtLine_ = 0;  // 0: no stall due
+    int passRoutines_ = 0;
+    int stallAt_ = 0;  // 0: no stall due
+    bool stallInRoutine_ = false;
     bool stalledUnload_ = false;
     std::set<scrThread*> displaced_;  // by this life's threads
     size_t releasedBefore_ = 0;

@@ -206,24 +206,32 @@ void* SimHost::Memory(uint32_t liveAddress) {
     return cells_[index];
 }
 
-NativeHandler HOST_CDECL NativeLookupRoutine(uint32_t nativeHash) {
+namespace {
+SimHost* EnterRoutine(const host101::FixedAddress& routine) {
     SimHost* host = SimHost::Current();
+    if (host->beforeRoutine) host->beforeRoutine(routine);
+    return host;
+}
+}  // namespace
+
+NativeHandler HOST_CDECL NativeLookupRoutine(uint32_t nativeHash) {
+    SimHost* host = EnterRoutine(host101::kNativeLookupRoutine);
     host->lookupCalls.Count();
     return host->natives.Lookup(nativeHash);
 }
 
 uint32_t HOST_CDECL StringHashRoutine(const char* text) {
-    SimHost::Current()->hashCalls.Count();
+    EnterRoutine(host101::kStringHashRoutine)->hashCalls.Count();
     return HashString(text);
 }
 
 uint32_t HOST_THISCALL ThreadUpdateRoutine(GameTypes::scrThread*, uint32_t) {
-    ++SimHost::Current()->updateCalls;
+    ++EnterRoutine(host101::kThreadUpdateRoutine)->updateCalls;
     return 0;
 }
 
 uint32_t HOST_THISCALL ThreadReleaseRoutine(GameTypes::scrThread* thread) {
-    SimHost::Current()->released.push_back(thread);
+    EnterRoutine(host101::kThreadReleaseRoutine)->released.push_back(thread);
     return 0;
 }
 

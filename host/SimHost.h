@@ -102,6 +102,9 @@ public:
     // Called with each line as it arrives, on the thread that logged it.
     std::function<void(const char* text)> debugListener;
 
+    // Runs first in each of the host's routines at a fixed address, on the thread that called it:
+    // a test stalls routines or notes their callers here.
+    std::function<void(const host101::FixedAddress& routine)> beforeRoutine;
     // Calls the plug-in made of the host's routines.
     std::vector<GameTypes::scrThread*> released;
     int updateCalls = 0;

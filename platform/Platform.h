@@ -28,6 +28,12 @@ uint64_t MonotonicMilliseconds();
 
 // Load address of the host executable's module.
 uint32_t HostModuleBase();
+// How the bridge uses memory of the host: a cell it reads, a cell it also writes, a routine it
+// calls.
+enum class HostUse { Read, ReadWrite, Call };
+// True when the `width` bytes at the live address lie in the host module's image, in memory that
+// this process may use so. Asks the system about the address space and reads nothing there.
+bool HostImageHolds(uint32_t liveAddress, uint32_t width, HostUse use);
 // Translates a live host address (fixed address plus the host base delta) into a pointer. The
 // Win32 build runs inside the host, where the address is the pointer: that translation sits on
 // the path of every native call, so it is inline.

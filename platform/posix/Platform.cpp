@@ -1,6 +1,6 @@
 // POSIX stand-in for the Win32 services, for the native build. Host services come from the
-// simulated host's port. In a process without one every fixed cell reads as zero, so the host
-// state never changes and the plug-in stays idle; one line on standard error says so.
+// simulated host's port. A process without one holds no host memory at all, so the plug-in
+// touches nothing and stays idle; one line on standard error says why.
 #include <dlfcn.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -115,21 +115,31 @@ uint32_t HostModuleBase() {
 }
 
 namespace {
-void* NoHostMemory() {
+void SayThereIsNoHost() {
     static std::once_flag said;
     std::call_once(said, [] {
         std::fputs("Tessal: this process offers no simulated host (no " TESSAL_HOST_PORT_SYMBOL
                    "): the plug-in stays idle\n",
                    stderr);
     });
-    alignas(16) static unsigned char zeros[16] = {};
-    return zeros;
 }
 }  // namespace
 
+// The simulated host maps each fixed address as what the table says it is, a cell or a routine,
+// so whatever its port maps holds it.
+bool HostImageHolds(uint32_t liveAddress, uint32_t, HostUse) {
+    const HostPort* port = Port();
+    if (!port) SayThereIsNoHost();
+    return port && port->memory(liveAddress) != nullptr;
+}
+
+// Without a host (one that went away, say) every cell reads as zero.
 void* HostMemory(uint32_t liveAddress) {
     const HostPort* port = Port();
-    return port ? port->memory(liveAddress) : NoHostMemory();
+    if (port) return port->memory(liveAddress);
+    SayThereIsNoHost();
+    alignas(16) static unsigned char zeros[16] = {};
+    return zeros;
 }
 
 bool OwnModulePath(char* buffer, size_t size) {

@@ -10,6 +10,9 @@ namespace {
 DWORD WINAPI ThreadEntry(LPVOID routine) { return reinterpret_cast<ThreadRoutine>(routine)(); }
 }  // namespace
 
+// The default stack size: the stack an ended thread leaves behind is no reason to ask for less.
+// Windows frees it (but for XP and Server 2003); Wine frees none, and gives no thread less than
+// 1 MB whatever is asked, so each load and unload there costs 1 MB all the same.
 ThreadHandle StartThread(ThreadRoutine routine) {
     return CreateThread(nullptr, 0, ThreadEntry, reinterpret_cast<LPVOID>(routine), 0, nullptr);
 }
@@ -17,8 +20,12 @@ ThreadHandle StartThread(ThreadRoutine routine) {
 namespace {
 
 // Wine can lose the whole process when a thread is ended in its first moments, while it still
-// sets itself up. A thread created during the load is that young when an unload follows the
-// load at once, so ending it waits until it is this old; any older thread is ended at once.
+// sets itself up (unloading at once after each load, one process in ten died within 20 cycles).
+// A thread created during the load is that young when an unload follows the load at once, so
+// ending it waits until it is this old; any older thread is ended at once. Harmless on Windows:
+// only an unload within 20 ms of its load waits, at most that long, and the young thread cannot
+// run meanwhile (the loader, whose lock the unload holds, keeps it from starting), so the wait
+// changes nothing but the time.
 constexpr uint64_t kYoungestEndableMilliseconds = 20;
 
 uint64_t AgeMilliseconds(HANDLE thread) {
@@ -54,6 +61,43 @@ uint64_t MonotonicMilliseconds() { return GetTickCount64(); }
 
 uint32_t HostModuleBase() {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(GetModuleHandleW(nullptr)));
+}
+
+namespace {
+
+bool Permits(DWORD protection, HostUse use) {
+    if (protection & (PAGE_GUARD | PAGE_NOACCESS)) return false;
+    switch (use) {
+        case HostUse::Read: return true;
+        case HostUse::ReadWrite:
+            return protection & (PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE |
+                                 PAGE_EXECUTE_WRITECOPY);
+        case HostUse::Call:
+            return protection & (PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE |
+                                 PAGE_EXECUTE_WRITECOPY);
+    }
+    return false;
+}
+
+}  // namespace
+
+// Region by region, as the system maps them: each must belong to the host module's image, be
+// committed and allow the use.
+bool HostImageHolds(uint32_t liveAddress, uint32_t width, HostUse use) {
+    const void* image = GetModuleHandleW(nullptr);
+    uint64_t at = liveAddress;
+    uint64_t end = at + width;
+    while (at < end) {
+        MEMORY_BASIC_INFORMATION region;
+        const void* address = reinterpret_cast<const void*>(static_cast<uintptr_t>(at));
+        if (VirtualQuery(address, &region, sizeof region) != sizeof region) return false;
+        if (region.AllocationBase != image || region.Type != MEM_IMAGE ||
+            region.State != MEM_COMMIT || !Permits(region.Protect, use)) {
+            return false;
+        }
+        at = reinterpret_cast<uintptr_t>(region.BaseAddress) + uint64_t{region.RegionSize};
+    }
+    return true;
 }
 
 bool OwnModulePath(char* buffer, size_t size) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/InvokeNative.h"
+#include "bridge/PassGate.h"
 #include "tests/bridge/BridgeFixture.h"
 
 namespace {
@@ -11,22 +12,22 @@ TEST(HostAddresses, AreBuild101s) {
     struct Expected {
         const char* name;
         uint32_t address, width;
-        bool isRoutine;
+        bool isRoutine, written;
     };
     const Expected expected[] = {
-        {"active thread", 0x1A20520, 4, false},
-        {"thread table", 0x1B9B030, 8, false},
-        {"next thread id", 0x1A2051C, 4, false},
-        {"script-thread count", 0x1A20514, 4, false},
-        {"state", 0x142DE38, 4, false},
-        {"float A", 0x10E7E78, 4, false},
-        {"float B", 0x142E350, 4, false},
-        {"value A", 0x19DDDD0, 4, false},
-        {"value B", 0x19D1BA0, 4, false},
-        {"native lookup routine", 0xA19FA0, 5, true},
-        {"string hash routine", 0xA1A070, 5, true},
-        {"thread update routine", 0xE2BCD0, 5, true},
-        {"thread release routine", 0xE2BD50, 5, true},
+        {"active thread", 0x1A20520, 4, false, true},
+        {"thread table", 0x1B9B030, 8, false, false},
+        {"next thread id", 0x1A2051C, 4, false, true},
+        {"script-thread count", 0x1A20514, 4, false, true},
+        {"state", 0x142DE38, 4, false, false},
+        {"float A", 0x10E7E78, 4, false, false},
+        {"float B", 0x142E350, 4, false, false},
+        {"value A", 0x19DDDD0, 4, false, false},
+        {"value B", 0x19D1BA0, 4, false, false},
+        {"native lookup routine", 0xA19FA0, 5, true, false},
+        {"string hash routine", 0xA1A070, 5, true, false},
+        {"thread update routine", 0xE2BCD0, 5, true, false},
+        {"thread release routine", 0xE2BD50, 5, true, false},
     };
     ASSERT_EQ(host101::kAll.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -35,6 +36,7 @@ TEST(HostAddresses, AreBuild101s) {
         EXPECT_EQ(host101::kAll[i].address, expected[i].address);
         EXPECT_EQ(host101::kAll[i].width, expected[i].width);
         EXPECT_EQ(host101::kAll[i].isRoutine, expected[i].isRoutine);
+        EXPECT_EQ(host101::kAll[i].written, expected[i].written);
     }
     EXPECT_EQ(host101::kPreferredBase, 0x400000u);
 }
@@ -61,6 +63,24 @@ TEST_P(GameInterfaceTest, NextThreadIdReturnsLogsAndAdvancesTheCounter) {
     EXPECT_EQ(g_game->Script_NextThreadId(), 57);
     EXPECT_EQ(host.Cell<int32_t>(host101::kNextThreadId), 58);
     EXPECT_EQ(log.lines, std::vector<std::string>{"INFO: Script_NextThreadId 57"});
+}
+
+// A pass that the shutdown overtook asks for an id it cannot take: the counter stays, and no line
+// claims the id was given.
+TEST_P(GameInterfaceTest, NextThreadIdTakesAndLogsNoIdOnceTheGateIsClosed) {
+    g_passGate.Close();
+    int32_t id = g_game->Script_NextThreadId();
+    g_passGate.Open();
+    EXPECT_EQ(id, 57);
+    EXPECT_EQ(host.Cell<int32_t>(host101::kNextThreadId), 57);
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
+// The watcher's check before its first read: this host holds every cell and routine where build
+// 1.0.1 has them, in memory the bridge may use as it does.
+TEST_P(GameInterfaceTest, TheHostHoldsEveryFixedAddressAsBuild101Does) {
+    const host101::FixedAddress* misplaced = FirstMisplacedAddress();
+    EXPECT_EQ(misplaced, nullptr) << misplaced->name;
 }
 
 TEST_P(GameInterfaceTest, IncrementCountThenGetCount) {

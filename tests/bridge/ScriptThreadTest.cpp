@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bridge/NativeThread.h"
 #include "bridge/PassGate.h"
+#include "host/WaitUntil.h"
 #include "tests/bridge/BridgeFixture.h"
 
 namespace {
@@ -35,9 +39,8 @@ host::HostOptions Table(int slots, int occupied, int32_t count = 4) {
 class AttachTest : public BridgeFixture {
 protected:
     explicit AttachTest(host::HostOptions options = Table(32, 15)) : BridgeFixture(options) {}
-    ~AttachTest() override {
-        if (thread.IsAttached()) Detach(thread);
-    }
+    // Detached whatever became of it: the library's note of the claims it gave up goes too.
+    ~AttachTest() override { Detach(thread); }
     void AttachAt(int32_t state) {
         host.SetState(state);
         Attach(thread);
@@ -191,15 +194,43 @@ INSTANTIATE_TEST_SUITE_P(HostDid, StateDropTest,
                                          DropCase{"KilledAndRestartedIt", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AttachTest, RebuiltTableGetsTheThreadAnewAndTheOldDisplacedThreadBack) {
+// The pass on the watcher releases nothing: both host threads the thread displaced go back to
+// the host at the shutdown, on the unloading thread.
+TEST_F(AttachTest, RebuiltTableGetsTheThreadAnewAndTheShutdownGivesBothDisplacedThreadsBack) {
     GameTypes::scrThread* oldOwn = host.SlotThread(15);
     AttachAt(1);
     host.RebuildThreadTable();
     AttachAt(0);
     ASSERT_TRUE(thread.IsAttached());
-    EXPECT_EQ(host.SlotThread(thread.slotIndex), &thread);
-    EXPECT_EQ(thread.displacedThread, &host.OwnThread(thread.slotIndex));
-    EXPECT_EQ(host.released, std::vector<GameTypes::scrThread*>{oldOwn});
+    int slot = thread.slotIndex;
+    EXPECT_EQ(host.SlotThread(slot), &thread);
+    EXPECT_EQ(thread.displacedThread, &host.OwnThread(slot));
+    EXPECT_TRUE(host.released.empty()) << "the pass called the host's release routine";
+
+    Detach(thread);
+    EXPECT_EQ(host.SlotThread(slot), &host.OwnThread(slot));
+    EXPECT_EQ(host.released, (std::vector<GameTypes::scrThread*>{&host.OwnThread(slot), oldOwn}));
+}
+
+// Every rebuild leaves one host thread to give back; the library keeps kMaxGivenUpClaims of them,
+// and beyond that the thread still comes back into the table.
+TEST_F(AttachTest, GivenUpClaimsUpToTheLimitAreReleasedAtTheShutdown) {
+    std::vector<GameTypes::scrThread*> givenUp;
+    AttachAt(1);
+    for (int rebuild = 0; rebuild <= kMaxGivenUpClaims; ++rebuild) {
+        givenUp.push_back(thread.displacedThread);
+        host.RebuildThreadTable();
+        host.Cell<int32_t>(host101::kThreadCount) = 4;  // the new table's count starts over
+        AttachAt(rebuild % 2);
+        ASSERT_EQ(host.SlotThread(thread.slotIndex), &thread) << "after rebuild " << rebuild;
+    }
+    ASSERT_TRUE(host.released.empty());
+
+    GameTypes::scrThread* current = thread.displacedThread;
+    Detach(thread);
+    std::vector<GameTypes::scrThread*> expected{current};
+    expected.insert(expected.end(), givenUp.begin(), givenUp.begin() + kMaxGivenUpClaims);
+    EXPECT_EQ(host.released, expected);
 }
 
 TEST_F(AttachTest, ShutdownAfterARebuildLeavesTheNewTableAlone) {
@@ -229,33 +260,45 @@ struct PassView {
     bool operator==(const PassView&) const = default;
 };
 
-// Closes the pass gate, as the shutdown does, the moment the pass logs a given line: the pass
-// has stalled there until the shutdown began.
-class ShutdownAtLine final : public GenericLogger {
-public:
-    ShutdownAtLine(std::string line, std::function<void()> atShutdown)
-        : line_(std::move(line)), atShutdown_(std::move(atShutdown)) {}
-    void Log(const char*, const char* message) override {
-        if (message != line_) return;
-        g_passGate.Close();
-        atShutdown_();
-    }
-
-private:
-    std::string line_;
-    std::function<void()> atShutdown_;
-};
+// What became of the thread before the pass that the shutdown overtakes.
+enum class Before { Nothing, Killed, Rebuilt };
 
 struct OvertakeCase {
     const char* name;
-    int32_t state;     // the state the pass is for
-    bool killedFirst;  // the thread is attached and killed before it (a restart)
-    const char* line;  // where the shutdown overtakes the pass
+    int32_t state;  // the state the pass is for
+    Before
+        before;  // the thread is attached, then killed (a restart), or the host rebuilt its table
+    // The line of the pass at which the shutdown comes; null: inside the first host routine the
+    // pass calls.
+    const char* line;
 };
 
+void PrintTo(const OvertakeCase& overtake, std::ostream* out) { *out << overtake.name; }
+
+// The shutdown overtakes a pass that has stalled at a line it logs or inside a host routine: the
+// unloading thread closes the pass gate while the pass waits there.
 class OvertakenPassTest : public AttachTest, public testing::WithParamInterface<OvertakeCase> {
 protected:
-    ~OvertakenPassTest() override { g_passGate.Open(); }
+    ~OvertakenPassTest() override {
+        host.beforeRoutine = nullptr;
+        if (shutdown_.joinable()) shutdown_.join();
+        g_passGate.Open();
+    }
+
+    // Runs once, on the pass's thread: the gate is closed from another thread, as the shutdown
+    // closes it, and the pass waits until it is. False when closing was held up: only by a write
+    // under way on the pass's own thread, which cannot end while the pass waits here.
+    void Overtake() {
+        if (shutdown_.joinable()) return;
+        atShutdown = View();
+        linesAtShutdown = log.lines.size();
+        shutdown_ = std::thread([this] {
+            g_passGate.Close();
+            closed_ = true;
+        });
+        closedPromptly = host::WaitUntil([this] { return closed_.load(); }, kCloseLimit);
+    }
+
     PassView View() {
         PassView view{{},
                       host.Cell<int32_t>(host101::kThreadCount),
@@ -269,41 +312,82 @@ protected:
             view.slots.push_back(host.SlotThread(slot));
         return view;
     }
+
+    // Far beyond a few stores under way: only a close that waits for the pass itself reaches it.
+    static constexpr std::chrono::seconds kCloseLimit{2};
+    std::optional<PassView> atShutdown;
+    size_t linesAtShutdown = 0;
+    bool closedPromptly = false;
+
+private:
+    std::thread shutdown_;
+    std::atomic<bool> closed_{false};
 };
 
-TEST_P(OvertakenPassTest, WritesNothingOnceTheShutdownBegan) {
-    if (GetParam().killedFirst) {
-        AttachAt(1);
-        host.KillSlot(15);
+// Calls `atLine` when a given line is logged.
+class AtLine final : public GenericLogger {
+public:
+    AtLine(std::string line, std::function<void()> atLine)
+        : line_(std::move(line)), atLine_(std::move(atLine)) {}
+    void Log(const char*, const char* message) override {
+        if (message == line_) atLine_();
     }
-    std::optional<PassView> atShutdown;
-    ShutdownAtLine shutdown(GetParam().line, [&] { atShutdown = View(); });
-    AppendSink(&shutdown);
-    AttachAt(GetParam().state);
-    RemoveSink(&shutdown);
 
-    ASSERT_TRUE(atShutdown) << "the pass never logged " << GetParam().line;
-    EXPECT_TRUE(View() == *atShutdown) << "the pass wrote after the shutdown began";
-    EXPECT_EQ(log.lines.back(), std::string("INFO: ") + GetParam().line)
-        << "the pass went on after the shutdown began";
+private:
+    std::string line_;
+    std::function<void()> atLine_;
+};
 
-    // The shutdown then finds every slot as the host had it, or its thread where it stands.
-    GameTypes::scrThread* displaced = thread.displacedThread;
+TEST_P(OvertakenPassTest, WritesAndLogsNothingOnceTheShutdownClosedTheGate) {
+    const OvertakeCase& overtake = GetParam();
+    GameTypes::scrThread* firstDisplaced = host.SlotThread(15);
+    if (overtake.before != Before::Nothing) {
+        AttachAt(1);
+        if (overtake.before == Before::Killed) host.KillSlot(15);
+        if (overtake.before == Before::Rebuilt) host.RebuildThreadTable();
+    }
+    AtLine atLine(overtake.line ? overtake.line : "", [&] { Overtake(); });
+    if (overtake.line) {
+        AppendSink(&atLine);
+    } else {
+        host.beforeRoutine = [&](const host101::FixedAddress&) { Overtake(); };
+    }
+    AttachAt(overtake.state);
+    RemoveSink(&atLine);
+    host.beforeRoutine = nullptr;
+
+    ASSERT_TRUE(atShutdown) << "the pass never came where the shutdown overtakes it";
+    EXPECT_TRUE(closedPromptly) << "closing the gate waited for the pass: it called the host "
+                                   "under the gate";
+    EXPECT_TRUE(View() == *atShutdown) << "the pass wrote after the gate was closed";
+    EXPECT_EQ(std::vector<std::string>(log.lines.begin() + linesAtShutdown, log.lines.end()),
+              std::vector<std::string>{})
+        << "the pass logged what it did not do";
+
+    // The shutdown then finds every slot as the host has it, or its thread where it stands, and
+    // gives back every host thread the thread displaced, once.
+    std::vector<GameTypes::scrThread*> displaced;
+    if (thread.displacedThread) displaced.push_back(thread.displacedThread);
+    if (overtake.before == Before::Rebuilt) displaced.push_back(firstDisplaced);
     Detach(thread);
     for (int slot = 0; slot < host.SlotCount(); ++slot) {
         EXPECT_EQ(host.SlotThread(slot), &host.OwnThread(slot)) << slot;
     }
-    EXPECT_EQ(host.released.size(), displaced ? 1u : 0u);
+    EXPECT_EQ(host.released, displaced);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Where, OvertakenPassTest,
-    testing::Values(OvertakeCase{"AtTheStart", 1, false, "[Brindlecast] Thread started"},
-                    OvertakeCase{"AtTheSearch", 1, false, "Script_GetCount(15)"},
-                    OvertakeCase{"AtTheReset", 1, false, "[Brindlecast] Thread reset"},
-                    OvertakeCase{"AtTheNewId", 1, false, "Script_NextThreadId 100"},
-                    OvertakeCase{"AtARestart", 2, true, "[Brindlecast] Thread reset"},
-                    OvertakeCase{"AtAReinsertion", 0, true, "Script_GetCount(16)"}),
+    testing::Values(OvertakeCase{"AtTheStart", 1, Before::Nothing, "[Brindlecast] Thread started"},
+                    OvertakeCase{"AtTheSearch", 1, Before::Nothing, "Script_GetCount(15)"},
+                    OvertakeCase{"InTheHashBeforeTheReset", 1, Before::Nothing, nullptr},
+                    OvertakeCase{"AtTheReset", 1, Before::Nothing, "[Brindlecast] Thread reset"},
+                    OvertakeCase{"AtTheNewId", 1, Before::Nothing, "Script_NextThreadId 100"},
+                    OvertakeCase{"InTheHashOfARestart", 2, Before::Killed, nullptr},
+                    OvertakeCase{"AtTheResetOfARestart", 2, Before::Killed,
+                                 "[Brindlecast] Thread reset"},
+                    OvertakeCase{"AtAReinsertion", 0, Before::Killed, "Script_GetCount(16)"},
+                    OvertakeCase{"InTheFirstRoutineAfterARebuild", 0, Before::Rebuilt, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AttachTest, RunMakesTheThreadActiveForItsTickOnly) {

@@ -136,6 +136,15 @@ protected:
         std::optional<std::string> failure = host_->Unload();
         ASSERT_FALSE(failure) << *failure;
     }
+    // Unloads and prints how long that took, for a reader; nothing asserts it.
+    void TimedUnload(const char* what) {
+        auto start = std::chrono::steady_clock::now();
+        Unload();
+        std::printf(
+            "unload %s took %.1f ms\n", what,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
 
     // Plays the steps of a play script (tools/sandbox/PlayScript.h) against the loaded plug-in.
     void Play(std::string_view script) {

@@ -1,9 +1,10 @@
 // The plug-in's whole life in a host process, in both builds: loads and unloads, the watcher's
 // passes on the host state, kills and restarts by the host, a play with SAVE, reloads, and
-// unloads that come early or overtake a stalled pass.
+// unloads that come early or overtake a pass stalled in a log line or a host routine.
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "bridge/HostAddresses.h"
@@ -256,13 +257,7 @@ TEST_F(LifeTest, UnloadingIsPromptRightAfterTheLoadAndOnceTheWatcherPolls) {
             ASSERT_TRUE(WaitForLine("Awaiting game thread creation"));
             ASSERT_TRUE(sim().WaitForWatcherPolls(5));
         }
-        auto start = std::chrono::steady_clock::now();
-        Unload();
-        double took =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        std::printf("unload %s took %.3f ms\n", watcherRan ? "after polls" : "right after load",
-                    took);
+        TimedUnload(watcherRan ? "after polls" : "right after the load");
         std::vector<std::string> lines = LogBody();
         ASSERT_GE(lines.size(), 3u);
         EXPECT_EQ(lines.front(), StartLines().front());
@@ -296,11 +291,7 @@ TEST_F(LifeTest, AnUnloadThatOvertakesAStalledPassLeavesTheHostAsItWas) {
     HostView before = HostView::Of(sim());
     sim().SetState(1);
     ASSERT_TRUE(host::WaitUntil([&] { return stalled.load(); }, kWatcherLimit));
-    auto start = std::chrono::steady_clock::now();
-    Unload();
-    std::printf("unload over a stalled pass took %.0f ms\n",
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count());
+    TimedUnload("over a pass stalled past the wait");
     sim().debugListener = nullptr;
 
     EXPECT_FALSE(passWentOn) << "the stalled pass went on after the shutdown began";
@@ -314,6 +305,156 @@ TEST_F(LifeTest, AnUnloadThatOvertakesAStalledPassLeavesTheHostAsItWas) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "[INFO] Tessal - Shutdown");
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "[INFO] Script_GetCount(15)"), 0);
+}
+
+// A stall shorter than the shutdown's wait for the watcher to park: the wait must let a pass that
+// stalls so long (a slow log write, a slow host) finish.
+constexpr std::chrono::milliseconds kShortStall{1500};
+
+// A pass that stalls in its first line for less than the wait is let finish and park before the
+// slots go back: its lines are all there, and the unload then gives the slot it took back.
+TEST_F(LifeTest, AnUnloadLetsAPassStalledForLessThanItsWaitFinishFirst) {
+    const std::thread::id test = std::this_thread::get_id();
+    std::atomic<bool> stalling{false};
+    sim().debugListener = [&](const char* text) {
+        if (std::this_thread::get_id() != test &&
+            std::string(text) == "INFO: [Brindlecast] Thread started\n") {
+            stalling = true;
+            std::this_thread::sleep_for(kShortStall);
+        }
+    };
+    Load();
+    int slot = FirstFreeSlotAboveCount(sim());
+    scrThread* displaced = sim().SlotThread(slot);
+    sim().SetState(1);
+    ASSERT_TRUE(host::WaitUntil([&] { return stalling.load(); }, kWatcherLimit));
+    TimedUnload("over a pass stalled for less than the wait");
+    sim().debugListener = nullptr;
+
+    EXPECT_EQ(LogBody(), Concat(StartLines(), Attached(15, 100), kEnd));
+    EXPECT_EQ(sim().SlotThread(slot), displaced);
+    EXPECT_EQ(sim().released, std::vector<scrThread*>{displaced});
+}
+
+// Every host routine at a fixed address that the watcher calls stalls: for a time, or until the
+// unload has returned. Notes every routine call and whether the watcher made it.
+class StalledRoutines {
+public:
+    StalledRoutines(host::SimHost& sim, std::chrono::milliseconds stall)
+        : sim_(sim), test_(std::this_thread::get_id()) {
+        sim_.beforeRoutine = [this, stall](const host101::FixedAddress& routine) {
+            bool byWatcher = std::this_thread::get_id() != test_;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                calls_.push_back({routine.name, byWatcher});
+            }
+            if (!byWatcher) return;
+            stalling = true;
+            host::WaitUntil([this] { return unloaded.load(); }, stall);
+            returnedBeforeTheUnload = returnedBeforeTheUnload || !unloaded;
+        };
+    }
+    ~StalledRoutines() {
+        unloaded = true;  // a watcher still stalled (after a failed assertion) goes on
+        sim_.beforeRoutine = nullptr;
+    }
+
+    // The routines the watcher called, in order.
+    std::vector<std::string> ByWatcher() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<std::string> names;
+        for (const Call& call : calls_) {
+            if (call.byWatcher) names.push_back(call.routine);
+        }
+        return names;
+    }
+
+    std::atomic<bool> stalling{false};  // the watcher is in a routine, or was
+    std::atomic<bool> unloaded{false};  // set by the test
+    std::atomic<bool> returnedBeforeTheUnload{false};
+
+private:
+    struct Call {
+        std::string routine;
+        bool byWatcher;
+    };
+    host::SimHost& sim_;
+    std::thread::id test_;
+    std::mutex mutex_;
+    std::vector<Call> calls_;
+};
+
+// After a rebuild of the host's table the editor thread's claim is stale; the host then creates
+// its script threads again, and the watcher's pass re-inserts the thread while the host's
+// routines stall.
+class StalledHostTest : public LifeTest {
+protected:
+    // Starts the game and rebuilds the table under the editor thread; returns the host thread
+    // that the thread displaced before the rebuild.
+    scrThread* StartAndRebuild() {
+        Load();
+        NativeThread* editor = StartGame();
+        if (!editor) return nullptr;
+        scrThread* givenUp = editor->displacedThread;
+        sim().RebuildThreadTable();
+        return givenUp;
+    }
+
+    // The state drops to 0, the watcher's pass enters its first stalled routine, and the test
+    // unloads.
+    void UnloadInTheStalledPass(StalledRoutines& routines, const char* what) {
+        sim().SetState(0);
+        ASSERT_TRUE(host::WaitUntil([&] { return routines.stalling.load(); }, kWatcherLimit));
+        TimedUnload(what);
+        routines.unloaded = true;
+    }
+
+    // Every slot holds the host's own object again, and each host thread the editor thread
+    // displaced (the one in slot 16 since the re-insertion, and the one before the rebuild) was
+    // released once, by the unloading thread.
+    void ExpectEverythingGivenBack(scrThread* givenUp, StalledRoutines& routines) {
+        EXPECT_EQ(routines.ByWatcher(), std::vector<std::string>{"string hash routine"})
+            << "the watcher called a host routine its pass does not need";
+        for (int slot = 0; slot < sim().SlotCount(); ++slot) {
+            EXPECT_EQ(sim().SlotThread(slot), &sim().OwnThread(slot)) << slot;
+        }
+        EXPECT_EQ(sim().released, (std::vector<scrThread*>{&sim().OwnThread(16), givenUp}));
+    }
+};
+
+// A host whose every routine the watcher can be in stalls for less than the wait: the pass
+// finishes and parks, the watcher has called no release routine, and the shutdown gives both
+// host threads back.
+TEST_F(StalledHostTest, TheShutdownAloneGivesHostThreadsBackAfterAPassThatStalledInTheHost) {
+    scrThread* givenUp = StartAndRebuild();
+    ASSERT_NE(givenUp, nullptr);
+    StalledRoutines routines(sim(), kShortStall);
+    UnloadInTheStalledPass(routines, "while the watcher is in a host routine stalled 1.5 s");
+
+    EXPECT_EQ(LogBody(), Concat(StartLines(), Attached(15, 100), Attached(16, 101), kEnd));
+    ExpectEverythingGivenBack(givenUp, routines);
+}
+
+// A host routine that the watcher is in when the wait ends stalls until the unload is over: the
+// shutdown ends the watcher inside it, nothing under the pass gate holds the shutdown, and the
+// thread's slot and both host threads go back all the same. Only the Win32 build can end a
+// thread wherever it is; the POSIX stand-in lets its watcher return first.
+TEST_F(StalledHostTest, AHostRoutineStalledPastTheWaitDoesNotHoldTheUnload) {
+#if !defined(_WIN32)
+    GTEST_SKIP() << "the POSIX stand-in waits for a watcher in the host's code to return";
+#endif
+    scrThread* givenUp = StartAndRebuild();
+    ASSERT_NE(givenUp, nullptr);
+    StalledRoutines routines(sim(), std::chrono::seconds(10));
+    UnloadInTheStalledPass(routines,
+                           "while the watcher is in a host routine stalled past the wait");
+
+    EXPECT_FALSE(routines.returnedBeforeTheUnload) << "the unload waited for a host routine";
+    EXPECT_EQ(LogBody(), Concat(StartLines(), Attached(15, 100),
+                                std::vector<std::string>{"[INFO] [Brindlecast] Thread started",
+                                                         "[INFO] Script_GetCount(16)"},
+                                kEnd));
+    ExpectEverythingGivenBack(givenUp, routines);
 }
 
 // A test that stops at a failed assertion leaves the library loaded and may leave a debug

@@ -8,8 +8,8 @@
 // other slot holds the host's own object; after the state has dropped to 0 or 1 and the
 // watcher's pass is over, the thread in the table is not killed; after the unload every slot
 // holds the host's own object again, every host thread the plug-in was seen to displace has
-// been released exactly once, no running host thread was released, and "Tessal - Shutdown" was
-// the last line.
+// been released exactly once, by the unloading thread, no running host thread was released, and
+// "Tessal - Shutdown" was the last line.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -92,6 +92,15 @@ public:
         : plugin_(plugin), watchdog_(watchdog), random_(seed) {
         host_.echoDebugOutput = false;
         host_.natives.recording = false;
+        // The round's own thread loads and unloads; the watcher and the frame thread release
+        // nothing.
+        host_.beforeRoutine =
+            [this, unloading = std::this_thread::get_id()](const host101::FixedAddress& routine) {
+                if (routine.address == host101::kThreadReleaseRoutine.address &&
+                    std::this_thread::get_id() != unloading) {
+                    Fail("a host thread was released by a thread other than the unloading one");
+                }
+            };
     }
 
     // Empty when every check held; otherwise what broke first.

@@ -1,5 +1,5 @@
-// The native plug-in loaded into a process that offers no simulated host: it says so once and
-// stays idle, and unloads as usual.
+// The native plug-in loaded into a process that offers no simulated host: it says so once, finds
+// no game of build 1.0.1 and touches nothing, and unloads as usual.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "host/WaitUntil.h"
 #include "tests/support/Files.h"
@@ -18,6 +17,8 @@ namespace {
 
 constexpr char kNoHostLine[] =
     "Tessal: this process offers no simulated host (no TessalHostPort): the plug-in stays idle\n";
+// The debugger output, on standard error without a host.
+constexpr char kNotTheGame[] = "WARN: The game is not version 1.0.1 (no active thread at ";
 
 // Standard error goes into a file for the life of this object.
 class CapturedStderr {
@@ -63,16 +64,16 @@ TEST(NoHost, ThePlugInSaysSoOnceAndStaysIdle) {
         CapturedStderr captured(dir.path / "stderr.txt");
         void* library = dlopen((dir.path / "Tessal.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library, nullptr) << dlerror();
-        // The watcher's first poll reads the host; then it keeps polling a host that never moves.
-        // Whether the line came or not, the library is closed and the output judged below.
-        host::WaitUntil([&] { return captured.Text().find(kNoHostLine) != std::string::npos; },
+        // The watcher looks for the host before its first read and parks. Whether the lines came
+        // or not, the library is closed and the output judged below.
+        host::WaitUntil([&] { return captured.Text().find(kNotTheGame) != std::string::npos; },
                         std::chrono::seconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a few more polls
         dlclose(library);
         output = captured.Text();
     }
     EXPECT_EQ(Occurrences(output, kNoHostLine), 1u) << output;
-    EXPECT_EQ(Occurrences(output, "Thread started"), 0u) << output;
+    EXPECT_EQ(Occurrences(output, kNotTheGame), 1u) << output;
+    EXPECT_EQ(Occurrences(output, "Awaiting game thread creation"), 0u) << output;
     EXPECT_EQ(output.rfind("INFO: Tessal - Shutdown\n"), output.size() - 24) << output;
 }
 

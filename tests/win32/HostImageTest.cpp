@@ -1,9 +1,15 @@
 // The win32 test host's image itself: where it lies, that it covers every fixed address of
-// build 1.0.1, that its routine stubs reach the host with the host's calling conventions, and
-// that a plug-in whose host state never changes writes nowhere in the area that stands in for
-// the game's memory (not only not in its cells).
+// build 1.0.1, that its routine stubs reach the host with the host's calling conventions, that
+// a plug-in whose host state never changes writes nowhere in the area that stands in for the
+// game's memory (not only not in its cells), that loads and unloads leave no handle to an ended
+// watcher, and that an image which holds build 1.0.1's addresses but not as that build does is
+// refused.
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "bridge/HostAddresses.h"
@@ -53,22 +59,128 @@ TEST(TestHostImage, RoutineStubsReachTheHostWithItsCallingConventions) {
     EXPECT_EQ(sim.released, std::vector<GameTypes::scrThread*>{&sim.OwnThread(5)});
 }
 
-TEST(TestHostImage, APlugInAtStateZeroWritesNowhereInTheHostArea) {
-    ASSERT_EQ(testhost::CheckImageCoversFixedAddresses(), "");
-    TempDir dir;
-    std::filesystem::copy_file(testhost::ExecutableDirectory() / "Tessal.dll",
-                               dir.path / "Tessal.dll");
-    testhost::KorvathHost game;
-    game.sim().echoDebugOutput = false;
+// The test host of this image, and the plug-in copied into a folder of its own (its log goes
+// beside it).
+class PlugInTest : public testing::Test {
+protected:
+    PlugInTest() {
+        std::filesystem::copy_file(testhost::ExecutableDirectory() / "Tessal.dll", library_);
+    }
+    void SetUp() override {
+        // The host writes its stubs at the fixed addresses: outside the area they would land on
+        // this executable's code.
+        ASSERT_EQ(testhost::CheckImageCoversFixedAddresses(), "");
+        game_.emplace();
+        game_->sim().echoDebugOutput = false;
+    }
+    testhost::KorvathHost& game() { return *game_; }
+    void Load() {
+        std::string error;
+        ASSERT_TRUE(game().Load(library_, &error)) << error;
+    }
+
+private:
+    TempDir dir_;
+    std::filesystem::path library_ = dir_.path / "Tessal.dll";
+    std::optional<testhost::KorvathHost> game_;
+};
+
+TEST_F(PlugInTest, AtStateZeroWritesNowhereInTheHostArea) {
     std::vector<uint8_t> area(testhost::AreaBegin(), testhost::AreaBegin() + testhost::AreaSize());
-    std::string error;
-    ASSERT_TRUE(game.Load(dir.path / "Tessal.dll", &error)) << error;
-    ASSERT_TRUE(game.WaitForLogLine("[INFO] Awaiting game thread creation"));
-    game.RunFrames(3);
-    ASSERT_TRUE(game.sim().WaitForWatcherPolls(50));
-    ASSERT_TRUE(game.Unload());
+    Load();
+    ASSERT_TRUE(game().WaitForLogLine("[INFO] Awaiting game thread creation"));
+    game().RunFrames(3);
+    ASSERT_TRUE(game().sim().WaitForWatcherPolls(50));
+    ASSERT_TRUE(game().Unload());
     EXPECT_EQ(FirstWrittenAddress(area), 0u)
         << std::hex << "written: 0x" << FirstWrittenAddress(area);
 }
+
+DWORD WINAPI EndAtOnce(LPVOID) { return 0; }
+
+// Handles this process holds to threads that have ended.
+std::vector<HANDLE> HandlesOfEndedThreads() {
+    std::vector<HANDLE> ended;
+    for (uintptr_t value = 4; value < 0x10000; value += 4) {
+        HANDLE handle = reinterpret_cast<HANDLE>(value);
+        DWORD flags = 0, exitCode = 0;
+        if (!GetHandleInformation(handle, &flags) || GetThreadId(handle) == 0) continue;
+        if (GetExitCodeThread(handle, &exitCode) && exitCode != STILL_ACTIVE) {
+            ended.push_back(handle);
+        }
+    }
+    return ended;
+}
+
+// The watcher ends with each unload; neither the library nor its host keeps a handle to it (a
+// record of it in a threads library, say, which a thread ended from outside never gives back).
+TEST_F(PlugInTest, LoadsAndUnloadsLeaveNoHandleToAnEndedWatcher) {
+    // The search sees a handle to an ended thread.
+    HANDLE probe = CreateThread(nullptr, 0, EndAtOnce, nullptr, 0, nullptr);
+    ASSERT_NE(probe, nullptr);
+    WaitForSingleObject(probe, INFINITE);
+    EXPECT_EQ(HandlesOfEndedThreads(), std::vector<HANDLE>{probe});
+    CloseHandle(probe);
+
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        Load();
+        ASSERT_TRUE(game().WaitForLogLine("[INFO] Awaiting game thread creation"));
+        ASSERT_TRUE(game().sim().WaitForWatcherPolls(2));
+        ASSERT_TRUE(game().Unload());
+    }
+    EXPECT_EQ(HandlesOfEndedThreads(), std::vector<HANDLE>{});
+}
+
+// An image in which one page of build 1.0.1's addresses is not what that build has there.
+struct ForeignPageCase {
+    const char* name;
+    const host101::FixedAddress* page;     // the address whose page changes
+    DWORD protection;                      // what it becomes
+    const host101::FixedAddress* refused;  // the first address that the watcher finds amiss
+};
+
+void PrintTo(const ForeignPageCase& foreign, std::ostream* out) { *out << foreign.name; }
+
+class ForeignImageTest : public PlugInTest, public testing::WithParamInterface<ForeignPageCase> {};
+
+// The watcher looks before its first read, says that the game is not build 1.0.1, and touches
+// nothing; the process lives on, and the library unloads as usual.
+TEST_P(ForeignImageTest, IsRefusedWithALineAndLeftAlone) {
+    std::vector<uint8_t> area(testhost::AreaBegin(), testhost::AreaBegin() + testhost::AreaSize());
+    void* page = testhost::Live(GetParam().page->address);
+    DWORD previous = 0;
+    ASSERT_TRUE(VirtualProtect(page, 1, GetParam().protection, &previous));
+
+    Load();
+    char refusal[160];
+    std::snprintf(refusal, sizeof refusal,
+                  "[WARN] The game is not version 1.0.1 (no %s at 0x%x): nothing is attached",
+                  GetParam().refused->name,
+                  static_cast<unsigned>(GetParam().refused->address + testhost::BaseDelta()));
+    bool refused = game().WaitForLogLine(refusal);
+    ASSERT_TRUE(game().Unload());
+    DWORD ignored = 0;
+    VirtualProtect(page, 1, previous, &ignored);
+
+    EXPECT_TRUE(refused) << "no line: " << refusal;
+    std::vector<std::string> lines = game().LogLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+              (std::vector<std::string>{refusal, "[INFO] [Brindlecast] Thread Terminated",
+                                        "[INFO] Tessal - Shutdown"}));
+    EXPECT_EQ(FirstWrittenAddress(area), 0u)
+        << std::hex << "written: 0x" << FirstWrittenAddress(area);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ForeignImageTest,
+    testing::Values(
+        ForeignPageCase{"RoutinesOutsideCode", &host101::kNativeLookupRoutine, PAGE_READWRITE,
+                        &host101::kNativeLookupRoutine},
+        // The page of the counters and the active thread, all of which the bridge writes.
+        ForeignPageCase{"CountersReadOnly", &host101::kThreadCount, PAGE_READONLY,
+                        &host101::kActiveThread},
+        ForeignPageCase{"StateUnreadable", &host101::kState, PAGE_NOACCESS, &host101::kState}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -21,14 +21,14 @@ SHORT WINAPI HostKeyState(int virtualKey) {
     return sim ? sim->input.PollKey(virtualKey) : 0;
 }
 
-// The plug-in's Sleep, as the host offers it: for real, and counted.
+// The plug-in's Sleep, as the host offers it: counted, then the system's Sleep. (The C++
+// runtime's sleep would give each plug-in thread that sleeps a record in this executable's
+// threads library, a thread handle and an event, which a thread ended by TerminateThread never
+// gives back.)
 VOID WINAPI HostSleep(DWORD milliseconds) {
     host::SimHost* sim = host::SimHost::Current();
-    if (sim) {
-        sim->PluginSleep(milliseconds);
-    } else {
-        Sleep(milliseconds);
-    }
+    if (sim) sim->PluginSleep(0);  // counts it; a sleep of no time returns at once
+    Sleep(milliseconds);
 }
 
 // OutputDebugStringA raises this exception for a debugger to see; a vectored handler sees it

@@ -1,12 +1,14 @@
-// korvath_testhost [--quit | --check-quit] [PLUGIN]: plays a short game of build 1.0.1 for the
-// plug-in library (by default Tessal.dll beside this executable): the game starts, the player
-// switches the editor on, spawns three props and saves them, and the game unloads the library.
-// The library runs from a fresh folder "korvath-<image base>" in the current directory, which
-// keeps its log and "ObjectSave.bin" afterwards. Exits with 0 when the game went as it should.
+// korvath_testhost [--quit | --check-quit | --cycles N] [PLUGIN]: plays a short game of build
+// 1.0.1 for the plug-in library (by default Tessal.dll beside this executable): the game starts,
+// the player switches the editor on, spawns three props and saves them, and the game unloads the
+// library. The library runs from a fresh folder "korvath-<image base>" in the current directory,
+// which keeps its log and "ObjectSave.bin" afterwards. Exits with 0 when the game went as it
+// should.
 //
 // With --quit the game ends its process with the library still loaded, as a player quitting
 // does: the library's shutdown then runs at process exit. --check-quit, run afterwards, reads
-// the log that this left.
+// the log that this left. --cycles N loads and unloads the library N times instead and prints
+// what each cycle leaves in the process (tools/testhost/Cycles.h).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "editor/SaveFormat.h"
+#include "tools/testhost/Cycles.h"
 #include "tools/testhost/HostImage.h"
 #include "tools/testhost/KorvathHost.h"
 
@@ -62,7 +65,8 @@ int main(int argc, char** argv) {
 
     bool quit = argc > 1 && std::strcmp(argv[1], "--quit") == 0;
     if (argc > 1 && std::strcmp(argv[1], "--check-quit") == 0) return CheckQuitLog();
-    int pluginArgument = quit ? 2 : 1;
+    int cycles = argc > 2 && std::strcmp(argv[1], "--cycles") == 0 ? std::atoi(argv[2]) : 0;
+    int pluginArgument = quit ? 2 : cycles > 0 ? 3 : 1;
     fs::path plugin = argc > pluginArgument ? fs::path(argv[pluginArgument])
                                             : testhost::ExecutableDirectory() / "Tessal.dll";
     fs::path folder = GameFolder();
@@ -76,6 +80,7 @@ int main(int argc, char** argv) {
                 testhost::BaseDelta(), folder.string().c_str());
 
     testhost::KorvathHost game;
+    if (cycles > 0) return testhost::RunCycles(game, folder / "Tessal.dll", cycles);
     std::string error;
     if (!game.Load(folder / "Tessal.dll", &error)) return Fail(error);
     if (!game.WaitForLogLine("[INFO] Awaiting game thread creation")) {

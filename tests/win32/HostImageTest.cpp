@@ -131,6 +131,41 @@ TEST_F(PlugInTest, LoadsAndUnloadsLeaveNoHandleToAnEndedWatcher) {
     EXPECT_EQ(HandlesOfEndedThreads(), std::vector<HANDLE>{});
 }
 
+// The lowest handle value and TLS index that are free now: the system hands out the lowest free
+// one, so anything a load keeps for good moves them up.
+struct FreeSlots {
+    uintptr_t handle;
+    DWORD tlsIndex;
+    bool operator==(const FreeSlots&) const = default;
+};
+FreeSlots LowestFree() {
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD index = TlsAlloc();
+    FreeSlots free = {reinterpret_cast<uintptr_t>(event), index};
+    CloseHandle(event);
+    TlsFree(index);
+    return free;
+}
+
+// A load and unload gives back every handle and TLS index it took (the C++ runtime's threads
+// library, were it linked into the DLL, would keep a thread handle, an event and an index of
+// every load, until a process that loads it often runs out of indexes).
+TEST_F(PlugInTest, LoadsAndUnloadsKeepNoHandleAndNoThreadStorageIndex) {
+    Load();  // the host's own first-use allocations happen in the first cycle
+    ASSERT_TRUE(game().WaitForLogLine("[INFO] Awaiting game thread creation"));
+    ASSERT_TRUE(game().Unload());
+    FreeSlots before = LowestFree();
+    for (int cycle = 0; cycle < 5; ++cycle) {
+        Load();
+        ASSERT_TRUE(game().WaitForLogLine("[INFO] Awaiting game thread creation"));
+        ASSERT_TRUE(game().sim().WaitForWatcherPolls(2));
+        ASSERT_TRUE(game().Unload());
+    }
+    FreeSlots after = LowestFree();
+    EXPECT_EQ(after.handle, before.handle) << "handles kept by the loads";
+    EXPECT_EQ(after.tlsIndex, before.tlsIndex) << "thread storage indexes kept by the loads";
+}
+
 // An image in which one page of build 1.0.1's addresses is not what that build has there.
 struct ForeignPageCase {
     const char* name;

@@ -7,7 +7,23 @@
 namespace platform {
 
 namespace {
+
 FileSystem* g_files = nullptr;
+
+// How many names a file of this process's own tries before it gives up: each one taken was
+// left by an earlier process that had the same id and died mid-way.
+constexpr int kNamesTried = 100;
+
+// Name `attempt` (0 first) of a file of this process's own beside `file`:
+// "<file>.<process id><kind>.tmp", then with ".2", ".3", ... before ".tmp".
+bool OwnName(const char* file, const char* kind, int attempt, char (&name)[kMaxPathSize]) {
+    char number[16] = "";
+    if (attempt > 0) std::snprintf(number, sizeof number, ".%d", attempt + 1);
+    int length =
+        std::snprintf(name, sizeof name, "%s.%u%s%s.tmp", file, CurrentProcessId(), kind, number);
+    return length > 0 && static_cast<size_t>(length) < sizeof name;
+}
+
 }  // namespace
 
 FileSystem& SystemFiles();
@@ -16,21 +32,50 @@ FileSystem& Files() { return g_files ? *g_files : SystemFiles(); }
 
 void UseFiles(FileSystem* files) { g_files = files; }
 
-bool ReplaceFileContents(const char* path, const void* bytes, size_t size) {
-    // Named after this process, so that a file left by a process that died mid-way never stands
-    // in the way of a later one; and created new, so that nothing else is ever taken for it.
-    char temporary[kMaxPathSize];
-    int length = std::snprintf(temporary, sizeof temporary, "%s.%u.tmp", path, CurrentProcessId());
-    if (length < 0 || static_cast<size_t>(length) >= sizeof temporary) return false;
+Replacement::~Replacement() {
+    if (pending_) Files().Remove(temporary_);
+}
 
+bool Replacement::Prepare(const char* path, const void* bytes, size_t size) {
     FileSystem& files = Files();
-    FileSystem::Handle file = files.CreateNew(temporary);
+    if (!files.FinalPath(path, target_)) return false;
+    // Created new, so that nothing else is ever taken for it; a name that is taken is passed by.
+    FileSystem::Handle file = nullptr;
+    for (int attempt = 0; !file && attempt < kNamesTried; ++attempt) {
+        if (!OwnName(target_, "", attempt, temporary_)) return false;
+        file = files.CreateNew(temporary_, target_);
+        if (!file && !files.Exists(temporary_)) return false;
+    }
     if (!file) return false;
     bool written = files.Write(file, bytes, size) && files.FlushToDisk(file);
     bool closed = files.Close(file);
-    if (written && closed && files.Replace(temporary, path)) return true;
-    files.Remove(temporary);
+    pending_ = written && closed;
+    if (!pending_) files.Remove(temporary_);
+    return pending_;
+}
+
+bool Replacement::Commit() {
+    if (!pending_ || !Files().Replace(temporary_, target_)) return false;
+    pending_ = false;
+    return true;
+}
+
+bool Replacement::CommitKeeping(char (&keptAs)[kMaxPathSize]) {
+    FileSystem& files = Files();
+    if (!pending_) return false;
+    for (int attempt = 0; attempt < kNamesTried; ++attempt) {
+        if (!OwnName(target_, ".kept", attempt, keptAs)) return false;
+        if (files.Exists(keptAs)) continue;
+        if (!files.ReplaceKeeping(temporary_, target_, keptAs)) return false;
+        pending_ = false;
+        return true;
+    }
     return false;
+}
+
+bool ReplaceFileContents(const char* path, const void* bytes, size_t size) {
+    Replacement replacement;
+    return replacement.Prepare(path, bytes, size) && replacement.Commit();
 }
 
 }  // namespace platform

@@ -10,6 +10,10 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "tests/support/Fifo.h"
+#include "tests/support/Links.h"
 #endif
 
 #include "platform/Platform.h"
@@ -29,6 +33,9 @@ constexpr const char* kSaveFile = "ObjectSave.bin";
 // The save's own temporary file, named after this process.
 const std::string kTempFile =
     "ObjectSave.bin." + std::to_string(platform::CurrentProcessId()) + ".tmp";
+constexpr const char* kLoadWarning =
+    "WARN: Loading ObjectSave.bin failed; it could not be read whole";
+constexpr const char* kSaveWarning = "WARN: Saving ObjectSave.bin failed; the earlier file is kept";
 constexpr uint32_t kModels[13] = {0x64E8A2AB, 0xB11224A5, 0x9096996C, 0x571180C8, 0x5B76857D,
                                   0x3FF006F5, 0x3BF5F0E5, 0x6A299B19, 0x40433D8B, 0x4F9981BE,
                                   0xA2691108, 0xAC2F3ABC, 0xA7579118};
@@ -261,10 +268,11 @@ TEST_F(SaveFileTest, AFortyByteFileGivesOneProp) {
 }
 
 // Files that give nothing: the table is emptied, no prop is created, the old props stay and
-// `selected` keeps naming the last one.
+// `selected` keeps naming the last one. One that is there but cannot be read says so.
 struct EmptyLoadCase {
     const char* name;
     void (*prepare)();
+    bool unreadable = false;
 };
 
 class EmptyLoadTest : public SaveFileTest, public testing::WithParamInterface<EmptyLoadCase> {};
@@ -281,6 +289,10 @@ TEST_P(EmptyLoadTest, LeavesTheTableEmpty) {
     EXPECT_FALSE(editor.loadRequested);
     EXPECT_NE(host.world.FindProp(first), nullptr);
     EXPECT_NE(host.world.FindProp(second), nullptr);
+    if (GetParam().unreadable) {
+        EXPECT_THAT(log.lines, ElementsAre(kLoadWarning));
+        log.lines.clear();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -288,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(EmptyLoadCase{"Empty", [] { WriteFile(""); }}, EmptyLoadCase{"Missing", [] {}},
                     EmptyLoadCase{"ShorterThanARecord", [] { WriteFile(std::string(35, '\0')); }},
                     EmptyLoadCase{"ADirectory",
-                                  [] { fs::create_directories(fs::path(kSaveFile) / "x"); }},
+                                  [] { fs::create_directories(fs::path(kSaveFile) / "x"); }, true},
                     EmptyLoadCase{"OnlyUnusableRecords",
                                   [] {
                                       Record bad = SampleRecord(0);
@@ -418,8 +430,8 @@ TEST_F(SaveFileTest, TheLastModelOfTheCatalogueLoads) {
 }
 
 // A LOAD that fails at any one of its file operations (a read stops short, cutting a record)
-// builds props from the records it read whole, in file order, from nothing else, and lets go of
-// the file.
+// builds props from the records it read whole, in file order, from nothing else, lets go of the
+// file, and says so unless only the close failed.
 TEST_F(SaveFileTest, ALoadThatFailsAtAnyStepBuildsOnlyRecordsReadWhole) {
     constexpr int kUnusableFirst = 40;
     std::vector<Record> records;
@@ -445,6 +457,12 @@ TEST_F(SaveFileTest, ALoadThatFailsAtAnyStepBuildsOnlyRecordsReadWhole) {
             ExpectRowHolds(row, records[kUnusableFirst + row]);
         }
         EXPECT_EQ(files.openFiles, 0);
+        if (steps[step - 1] == "Close") {
+            EXPECT_THAT(log.lines, testing::IsEmpty());
+        } else {
+            EXPECT_THAT(log.lines, ElementsAre(kLoadWarning));
+        }
+        log.lines.clear();
     }
 }
 
@@ -452,14 +470,17 @@ TEST_F(SaveFileTest, ALoadThatFailsAtAnyStepBuildsOnlyRecordsReadWhole) {
 TEST_F(SaveFileTest, ASaveThatCannotWriteKeepsTheOldFile) {
     std::string old = Encode({SampleRecord(1), SampleRecord(2)});
     WriteFile(old);
-    fs::create_directories(fs::path(kTempFile) / "blocker");  // the new file cannot be made
     Spawn();
-    Save();
+    {
+        FaultyFiles files;
+        files.FailOperation(2);  // the temporary file cannot be made
+        Save();
+        EXPECT_EQ(files.operations[1], "CreateNew");
+    }
     EXPECT_EQ(ReadBytes(kSaveFile), old);
     EXPECT_FALSE(editor.saveRequested);
     ExpectOneSaveWarning();
 
-    fs::remove_all(kTempFile);
     Save();
     EXPECT_EQ(fs::file_size(kSaveFile), 36u);
     EXPECT_FALSE(fs::exists(kTempFile));
@@ -522,7 +543,8 @@ TEST_F(SaveFileTest, ASaveThatFailsAtAnyStepKeepsTheOldFile) {
         steps = files.operations;
     }
     // The bytes are on the disk before they replace the old file.
-    EXPECT_THAT(steps, ElementsAre("CreateNew", "Write", "FlushToDisk", "Close", "Replace"));
+    EXPECT_THAT(steps,
+                ElementsAre("FinalPath", "CreateNew", "Write", "FlushToDisk", "Close", "Replace"));
     const std::string saved = ReadBytes(kSaveFile);
     ASSERT_EQ(saved.size(), 72u);
 
@@ -536,8 +558,7 @@ TEST_F(SaveFileTest, ASaveThatFailsAtAnyStepKeepsTheOldFile) {
             EXPECT_EQ(files.openFiles, 0);
         }
         EXPECT_EQ(ReadBytes(kSaveFile), old);
-        EXPECT_THAT(log.lines,
-                    ElementsAre("WARN: Saving ObjectSave.bin failed; the earlier file is kept"));
+        EXPECT_THAT(log.lines, ElementsAre(kSaveWarning));
         log.lines.clear();
         EXPECT_EQ(Entries("."), std::set<std::string>{kSaveFile});
     }
@@ -574,11 +595,207 @@ INSTANTIATE_TEST_SUITE_P(
     Beside, BystanderTest,
     testing::Values(BystanderCase{"FolderAtTheOldTemporaryName", "ObjectSave.bin.tmp", true},
                     BystanderCase{"FileAtTheOldTemporaryName", "ObjectSave.bin.tmp", false},
+                    // A process that died while saving, with the id this one has now.
+                    BystanderCase{"AnEarlierProcessTemporaryFile", kTempFile, false},
+                    BystanderCase{"AFolderAtThisProcessTemporaryName", kTempFile, true},
                     BystanderCase{"AnotherProcessTemporaryFile",
                                   "ObjectSave.bin." +
                                       std::to_string(platform::CurrentProcessId() + 1) + ".tmp",
                                   false}),
     [](const testing::TestParamInfo<BystanderCase>& info) { return std::string(info.param.name); });
+
+// The save file as the player's folder may hold it: through a link, read-only, with permissions
+// of its own. SAVE writes where the link leads, keeps the permissions, and refuses what it may
+// not replace, saying so.
+TEST_F(SaveFileTest, ASaveOverAReadOnlyFileIsRefusedAndSaysSo) {
+    const std::string old = Encode({SampleRecord(1), SampleRecord(2)});
+    WriteFile(old);
+    const fs::perms readOnly =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(kSaveFile, readOnly);
+    Spawn();
+    Save();
+    EXPECT_EQ(ReadBytes(kSaveFile), old);
+    EXPECT_EQ(Entries("."), std::set<std::string>{kSaveFile});
+    ExpectOneSaveWarning();
+
+    fs::permissions(kSaveFile, fs::perms::owner_write, fs::perm_options::add);
+    Save();
+    EXPECT_EQ(fs::file_size(kSaveFile), 36u);
+}
+
+#ifndef _WIN32
+TEST_F(SaveFileTest, ASaveWritesThroughALinkToItsTarget) {
+    std::ofstream("real.bin", std::ios::binary) << Encode({SampleRecord(1), SampleRecord(2)});
+    ASSERT_TRUE(MakeLink("real.bin", kSaveFile));
+    Spawn();
+    Save();
+    EXPECT_EQ(fs::file_size("real.bin"), 36u);
+    EXPECT_EQ(ReadBytes(kSaveFile), ReadBytes("real.bin"));
+    EXPECT_TRUE(fs::is_symlink(kSaveFile));
+    Load();
+    EXPECT_EQ(editor.lastIndex, 0);
+}
+
+// Links of every kind: a chain, one into another folder, one that leads to no file yet.
+struct LinkCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link, what it leads to
+    std::string target;                                      // where the bytes belong
+};
+
+class SaveThroughLinkTest : public SaveFileTest, public testing::WithParamInterface<LinkCase> {};
+
+TEST_P(SaveThroughLinkTest, WritesTheTargetAndKeepsTheLinks) {
+    fs::create_directory("saves");
+    for (const auto& [link, leadsTo] : GetParam().links) {
+        ASSERT_TRUE(MakeLink(leadsTo, link));
+    }
+    Spawn();
+    Save();
+    EXPECT_EQ(fs::file_size(GetParam().target), 36u);
+    for (const auto& [link, leadsTo] : GetParam().links) {
+        EXPECT_TRUE(fs::is_symlink(link)) << link;
+        EXPECT_EQ(fs::read_symlink(link), leadsTo);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, SaveThroughLinkTest,
+    testing::Values(LinkCase{"ToNoFileYet", {{kSaveFile, "new.bin"}}, "new.bin"},
+                    LinkCase{
+                        "IntoAnotherFolder", {{kSaveFile, "saves/real.bin"}}, "saves/real.bin"},
+                    LinkCase{"AChain",
+                             {{kSaveFile, "saves/middle.bin"}, {"saves/middle.bin", "../end.bin"}},
+                             "end.bin"}),
+    [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+// Nothing but a regular file is replaced: not a FIFO, not a device behind a link.
+TEST_F(SaveFileTest, ASaveRefusesWhatIsNoRegularFile) {
+    for (const char* name : {"fifo", "device"}) {
+        SCOPED_TRACE(name);
+        fs::remove(kSaveFile);
+        if (std::string(name) == "fifo") {
+            ASSERT_TRUE(MakeFifo(kSaveFile));
+        } else {
+            ASSERT_TRUE(MakeLink("/dev/zero", kSaveFile));
+        }
+        fs::file_status before = fs::symlink_status(kSaveFile);
+        Spawn();
+        Save();
+        EXPECT_EQ(fs::symlink_status(kSaveFile).type(), before.type());
+        EXPECT_EQ(Entries("."), std::set<std::string>{kSaveFile});
+        ExpectOneSaveWarning();
+    }
+}
+
+// The file replaced keeps its permissions, whatever the process's mask; a new one gets what the
+// mask leaves of 0666.
+TEST_F(SaveFileTest, ASaveKeepsThePermissionsOfTheFileItReplaces) {
+    Spawn();
+    for (mode_t mask : {mode_t{0}, mode_t{022}}) {
+        mode_t saved = umask(mask);
+        for (mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}, mode_t{0666}}) {
+            SCOPED_TRACE(testing::Message() << "mask " << std::oct << mask << ", mode " << mode);
+            WriteFile("old");
+            chmod(kSaveFile, mode);
+            Save();
+            struct stat status {};
+            stat(kSaveFile, &status);
+            EXPECT_EQ(status.st_mode & 07777, mode);
+            EXPECT_EQ(fs::file_size(kSaveFile), 36u);
+        }
+        fs::remove(kSaveFile);
+        Save();
+        struct stat status {};
+        stat(kSaveFile, &status);
+        EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask);
+        umask(saved);
+    }
+}
+#endif
+
+// LOAD measures the file it opened: one that another program replaced in between loads whole.
+TEST_F(SaveFileTest, ALoadTakesTheSizeOfTheFileItOpened) {
+    const std::vector<Record> longer = {SampleRecord(1), SampleRecord(2), SampleRecord(3)};
+    WriteFile(Encode({SampleRecord(9)}));
+    FaultyFiles files;
+    files.before = [&](const std::string& operation) {
+        if (operation != "OpenForReading") return;
+        std::ofstream("longer.bin", std::ios::binary) << Encode(longer);
+        fs::rename("longer.bin", kSaveFile);
+    };
+    Load();
+    ASSERT_EQ(editor.lastIndex, 2);
+    for (int row = 0; row < 3; ++row) ExpectRowHolds(row, longer[row]);
+}
+
+#ifndef _WIN32
+// A FIFO that takes the file's place right before LOAD opens it: no wait for a writer.
+TEST_F(SaveFileTest, ALoadNeverWaitsForAFifo) {
+    WriteFile(Encode({SampleRecord(1)}));
+    FaultyFiles files;
+    files.before = [&](const std::string& operation) {
+        if (operation != "OpenForReading" || fs::is_fifo(kSaveFile)) return;
+        fs::remove(kSaveFile);
+        MakeFifo(kSaveFile);
+    };
+    FifoRescue rescue(kSaveFile);
+    Load();
+    EXPECT_FALSE(rescue.Needed()) << "LOAD waited for the FIFO's writer";
+    EXPECT_EQ(editor.lastIndex, -1);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_THAT(log.lines[0], testing::StartsWith("WARN: "));
+    log.lines.clear();
+}
+#endif
+
+// A file that is there but cannot be read says so; a missing one is no failure.
+TEST_F(SaveFileTest, ALoadThatCannotReadAnExistingFileSaysSo) {
+    fs::create_directories(fs::path(kSaveFile) / "inside");
+    Load();
+    EXPECT_THAT(log.lines, ElementsAre(kLoadWarning));
+    log.lines.clear();
+    fs::remove_all(kSaveFile);
+    Load();
+    EXPECT_THAT(log.lines, testing::IsEmpty());
+}
+
+// A SAVE that failed shows a notice under the counter until a SAVE works; one that works draws
+// nothing more than before.
+TEST_F(SaveFileTest, AFailedSaveShowsANoticeUntilASaveWorks) {
+    auto texts = [this](size_t mark) {
+        std::vector<std::string> shown;
+        for (const auto& call : CallsNamed("DISPLAY_TEXT_WITH_LITERAL_STRING", mark)) {
+            shown.push_back(TextArg(call, 3));
+        }
+        return shown;
+    };
+    Spawn();
+    size_t mark = Mark();
+    Tick();
+    const std::vector<std::string> plain = texts(mark);
+    Save();
+    mark = Mark();
+    Tick();
+    EXPECT_EQ(texts(mark), plain);
+
+    fs::remove(kSaveFile);
+    fs::create_directories(fs::path(kSaveFile) / "in-the-way");
+    Save();
+    ExpectOneSaveWarning();
+    for (int tick = 0; tick < 3; ++tick) {
+        mark = Mark();
+        Tick();
+        std::vector<std::string> shown = texts(mark);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), "SAVE FAILED"), 1);
+    }
+    fs::remove_all(kSaveFile);
+    Save();
+    mark = Mark();
+    Tick();
+    EXPECT_EQ(texts(mark), plain);
+}
 
 }  // namespace
 }  // namespace editor_test

@@ -10,6 +10,10 @@
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
+#ifndef _WIN32
+#include "tests/support/Fifo.h"
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,21 +50,21 @@ TEST_F(FilesTest, AFailedReplacementLeavesWhatWasThereAndNothingElse) {
     EXPECT_EQ(Entries(dir.path), (std::set<std::string>{"save.bin", "save.bin.tmp"}));
 }
 
-TEST_F(FilesTest, OnlyRegularFilesHaveASizeAndOpenForReading) {
+TEST_F(FilesTest, OnlyRegularFilesOpenForReadingAndHaveASize) {
     std::ofstream(dir.path / "file", std::ios::binary) << "12345";
     fs::create_directory(dir.path / "folder");
     platform::FileSystem& files = platform::Files();
 
-    uint64_t size = 0;
-    EXPECT_TRUE(files.RegularFileSize(At("file").c_str(), size));
-    EXPECT_EQ(size, 5u);
-    EXPECT_FALSE(files.RegularFileSize(At("folder").c_str(), size));
-    EXPECT_FALSE(files.RegularFileSize(At("missing").c_str(), size));
     EXPECT_EQ(files.OpenForReading(At("folder").c_str()), nullptr);
     EXPECT_EQ(files.OpenForReading(At("missing").c_str()), nullptr);
+    EXPECT_TRUE(files.Exists(At("folder").c_str()));
+    EXPECT_FALSE(files.Exists(At("missing").c_str()));
 
     platform::FileSystem::Handle file = files.OpenForReading(At("file").c_str());
     ASSERT_NE(file, nullptr);
+    uint64_t size = 0;
+    EXPECT_TRUE(files.Size(file, size));
+    EXPECT_EQ(size, 5u);
     char bytes[8] = {};
     EXPECT_EQ(files.Read(file, bytes, sizeof bytes), 5u);
     EXPECT_EQ(std::string(bytes), "12345");
@@ -70,8 +74,63 @@ TEST_F(FilesTest, OnlyRegularFilesHaveASizeAndOpenForReading) {
 TEST_F(FilesTest, CreatingNewRefusesAnythingAlreadyThere) {
     std::ofstream(dir.path / "taken", std::ios::binary) << "x";
     platform::FileSystem& files = platform::Files();
-    EXPECT_EQ(files.CreateNew(At("taken").c_str()), nullptr);
+    EXPECT_EQ(files.CreateNew(At("taken").c_str(), nullptr), nullptr);
     EXPECT_EQ(ReadBytes(dir.path / "taken"), "x");
 }
+
+// The log opens as a C runtime's text stream would: cut to nothing, shared with whoever opens it
+// too (another game process loading the library from the same folder), every write landing
+// whole at the end, and every line feed written as the platform's line end.
+TEST_F(FilesTest, TheLogIsATextFileOthersMayOpenToo) {
+    platform::FileSystem& files = platform::Files();
+    std::string path = At("plugin.log");
+    std::ofstream(path, std::ios::binary) << "an earlier log";
+    platform::FileSystem::Handle first = files.CreateForAppending(path.c_str());
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(files.Write(first, "one\n", 4));
+    platform::FileSystem::Handle second = files.CreateForAppending(path.c_str());
+    ASSERT_NE(second, nullptr) << "a second process gets no log";
+    EXPECT_TRUE(files.Write(second, "two\nlines\n", 10));
+    EXPECT_TRUE(files.Write(first, "three\n", 6));
+    std::string end = platform::kTextLineEnd;
+    EXPECT_EQ(ReadBytes(path), "two" + end + "lines" + end + "three" + end);
+    EXPECT_TRUE(files.Close(first));
+    EXPECT_TRUE(files.Close(second));
+}
+
+#ifndef _WIN32
+// A FIFO opened the plain way waits for its other end, and a device is no file to save into or
+// log into: every open refuses both at once.
+struct OpenCase {
+    const char* name;
+    platform::FileSystem::Handle (*open)(platform::FileSystem& files, const char* path);
+};
+
+class OpenTest : public FilesTest, public testing::WithParamInterface<OpenCase> {};
+
+TEST_P(OpenTest, RefusesAFifoAndADeviceWithoutWaiting) {
+    std::string fifo = At("fifo");
+    ASSERT_TRUE(MakeFifo(fifo));
+    for (const std::string& path : {fifo, std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        FifoRescue rescue(fifo);
+        platform::FileSystem::Handle file = GetParam().open(platform::Files(), path.c_str());
+        EXPECT_FALSE(rescue.Needed()) << "the open waited for the FIFO's other end";
+        EXPECT_EQ(file, nullptr);
+        if (file) platform::Files().Close(file);
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Opens, OpenTest,
+    testing::Values(
+        OpenCase{"ForReading", [](platform::FileSystem& files,
+                                  const char* path) { return files.OpenForReading(path); }},
+        OpenCase{"TheLog", [](platform::FileSystem& files,
+                              const char* path) { return files.CreateForAppending(path); }}),
+    [](const testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
+#endif
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "bridge/Log.h"
 #include "editor/CustomThread.h"
 #include "editor/HostCalls.h"
+#include "editor/SaveCopies.h"
 #include "editor/SaveFormat.h"
 #include "platform/Files.h"
 
@@ -69,8 +70,9 @@ private:
 
 }  // namespace
 
-// The file is written whole or not at all: a failed save keeps the earlier file as it was, says
-// so in the log and leaves the HUD's notice up until a save works.
+// The file is written whole or not at all, and the one it replaces is kept as a copy
+// (SaveCopies.h): a failed save keeps the earlier file and its copies as they were, says so in
+// the log and leaves the HUD's notice up until a save works.
 void CustomThread::SaveIfRequested() {
     if (!saveRequested) return;
     uint8_t bytes[editor::kTableRows * kRecordBytes];
@@ -78,8 +80,12 @@ void CustomThread::SaveIfRequested() {
     for (int32_t row = 0; row <= lastIndex; ++row, size += kRecordBytes) {
         editor::save::EncodeRecord({placements[row], transforms[row]}, bytes + size);
     }
-    saveFailed = !platform::ReplaceFileContents(kFileName, bytes, size);
+    editor::save::SaveOutcome outcome = editor::save::SaveKeepingCopies(kFileName, bytes, size);
+    saveFailed = outcome == editor::save::SaveOutcome::Failed;
     if (saveFailed) LogWarn("Saving %s failed; the earlier file is kept", kFileName);
+    if (outcome == editor::save::SaveOutcome::SavedWithoutCopy) {
+        LogWarn("Saved %s, but kept no copy of the file it replaced", kFileName);
+    }
     saveRequested = false;
 }
 

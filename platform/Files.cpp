@@ -28,6 +28,14 @@ bool OwnName(const char* file, const char* kind, int attempt, char (&name)[kMaxP
 
 FileSystem& SystemFiles();
 
+bool UnusedOwnName(const char* file, const char* kind, char (&name)[kMaxPathSize]) {
+    for (int attempt = 0; attempt < kNamesTried; ++attempt) {
+        if (!OwnName(file, kind, attempt, name)) return false;
+        if (!Files().Exists(name)) return true;
+    }
+    return false;
+}
+
 FileSystem& Files() { return g_files ? *g_files : SystemFiles(); }
 
 void UseFiles(FileSystem* files) { g_files = files; }
@@ -61,16 +69,12 @@ bool Replacement::Commit() {
 }
 
 bool Replacement::CommitKeeping(char (&keptAs)[kMaxPathSize]) {
-    FileSystem& files = Files();
-    if (!pending_) return false;
-    for (int attempt = 0; attempt < kNamesTried; ++attempt) {
-        if (!OwnName(target_, ".kept", attempt, keptAs)) return false;
-        if (files.Exists(keptAs)) continue;
-        if (!files.ReplaceKeeping(temporary_, target_, keptAs)) return false;
-        pending_ = false;
-        return true;
+    if (!pending_ || !UnusedOwnName(target_, ".kept", keptAs) ||
+        !Files().ReplaceKeeping(temporary_, target_, keptAs)) {
+        return false;
     }
-    return false;
+    pending_ = false;
+    return true;
 }
 
 bool ReplaceFileContents(const char* path, const void* bytes, size_t size) {

@@ -59,7 +59,8 @@ public:
     // The same for a `to` that exists, and the file `to` held stays whole as `keepAs`, where
     // nothing may be yet. On failure everything is as it was.
     virtual bool ReplaceKeeping(const char* from, const char* to, const char* keepAs) = 0;
-    // Renames `from` to `to` in one step, over a regular file there that may be written.
+    // Renames `from` to `to` in one step, over a file there: both must be regular files that
+    // may be written.
     virtual bool Move(const char* from, const char* to) = 0;
     virtual bool Remove(const char* path) = 0;
 
@@ -71,6 +72,11 @@ protected:
 FileSystem& Files();
 // Routes every file operation through `files` from now on; null gives back the system's own.
 void UseFiles(FileSystem* files);
+
+// A name for a file of this process's own beside `file` that nothing holds yet:
+// "<file>.<process id><kind>.tmp", or "<file>.<process id><kind>.<n>.tmp" when an earlier process
+// with the same id left that one behind. False when none is free or it does not fit.
+bool UnusedOwnName(const char* file, const char* kind, char (&name)[kMaxPathSize]);
 
 // New content for the file that a path leads to (through any links), written whole into a
 // temporary file beside it and flushed to the disk, waiting to take that file's place. The
@@ -91,7 +97,7 @@ public:
     // The new content takes the target's place.
     bool Commit();
     // The same, and the file it replaces stays whole as `keptAs`, a file of this process's own
-    // beside it ("<file>.<process id>.kept.tmp" or with a number, like the temporary file).
+    // beside it (UnusedOwnName with ".kept").
     bool CommitKeeping(char (&keptAs)[kMaxPathSize]);
 
 private:

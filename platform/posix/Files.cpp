@@ -38,8 +38,8 @@ int OpenRegularFile(const char* path, int flags, mode_t mode = 0) {
     return descriptor;
 }
 
-// What may be replaced: nothing, or a regular file that may be written. Write permission is read
-// from the mode, as Windows reads its read-only attribute, so that root is refused too.
+// What may be replaced or moved: nothing, or a regular file that may be written. Write permission
+// is read from the mode, as Windows reads its read-only attribute, so that root is refused too.
 bool Replaceable(const char* path) {
     struct stat status;
     if (lstat(path, &status) != 0) return errno == ENOENT;
@@ -153,7 +153,7 @@ public:
     }
 
     bool Move(const char* from, const char* to) override {
-        return Replaceable(to) && std::rename(from, to) == 0;
+        return Exists(from) && Replaceable(from) && Replaceable(to) && std::rename(from, to) == 0;
     }
 
     bool Remove(const char* path) override { return unlink(path) == 0; }

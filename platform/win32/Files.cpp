@@ -96,12 +96,12 @@ private:
     bool valid_ = false;
 };
 
-// What may be replaced, besides nothing: a file that is not read-only, no folder, device or link.
-bool MayReplace(DWORD attributes) {
-    constexpr DWORD kRefused = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY |
-                               FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT;
-    return !(attributes & kRefused);
-}
+// What is no regular file: a folder, a device, a link.
+constexpr DWORD kNoFile =
+    FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT;
+
+// What may be replaced or moved, besides nothing: a regular file that is not read-only.
+bool MayReplace(DWORD attributes) { return !(attributes & (kNoFile | FILE_ATTRIBUTE_READONLY)); }
 
 constexpr DWORD kReplaceFlags = REPLACEFILE_IGNORE_MERGE_ERRORS;
 
@@ -215,6 +215,8 @@ public:
     bool Move(const char* from, const char* to) override {
         FullPath source(from), target(to);
         if (!source || !target) return false;
+        DWORD moved = source.Attributes();
+        if (moved == INVALID_FILE_ATTRIBUTES || !MayReplace(moved)) return false;
         DWORD attributes = target.Attributes();
         if (attributes != INVALID_FILE_ATTRIBUTES && !MayReplace(attributes)) return false;
         return MoveFileExW(source.get(), target.get(),

@@ -74,7 +74,31 @@ Record SampleRecord(int index) {
     return {index % 13, 0x100 + index, {1.5f + f, -2.25f - f, 10.0f + f, 0.0f, 0.0f, 0.6f, 0.8f}};
 }
 
-void WriteFile(const std::string& bytes) { std::ofstream(kSaveFile, std::ios::binary) << bytes; }
+void WriteFile(const std::string& bytes, const std::string& path = kSaveFile) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Copy `number` that SAVE keeps of the file it replaced.
+std::string CopyName(int number) { return std::string(kSaveFile) + "." + std::to_string(number); }
+
+// What the save file and its copies hold, "" for each that is no file.
+struct Saves {
+    std::string file;
+    std::vector<std::string> copies;
+    bool operator==(const Saves&) const = default;
+};
+Saves SavesNow() {
+    auto bytes = [](const std::string& path) {
+        return fs::is_regular_file(path) ? ReadBytes(path) : std::string();
+    };
+    Saves saves{bytes(kSaveFile), {}};
+    for (int number = 1; number <= 3; ++number) saves.copies.push_back(bytes(CopyName(number)));
+    return saves;
+}
+void PrintTo(const Saves& saves, std::ostream* out) {
+    *out << "file of " << saves.file.size() << " bytes, copies of";
+    for (const std::string& copy : saves.copies) *out << " " << copy.size();
+}
 
 class SaveFileTest : public EditorFixture {
 protected:
@@ -542,14 +566,16 @@ TEST_F(SaveFileTest, ASaveThatFailsAtAnyStepKeepsTheOldFile) {
         Save();
         steps = files.operations;
     }
-    // The bytes are on the disk before they replace the old file.
-    EXPECT_THAT(steps,
-                ElementsAre("FinalPath", "CreateNew", "Write", "FlushToDisk", "Close", "Replace"));
+    // The bytes are on the disk before they replace the old file, which is kept.
+    EXPECT_THAT(std::vector<std::string>(steps.begin(), steps.begin() + 5),
+                ElementsAre("FinalPath", "CreateNew", "Write", "FlushToDisk", "Close"));
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "ReplaceKeeping"), 1);
     const std::string saved = ReadBytes(kSaveFile);
     ASSERT_EQ(saved.size(), 72u);
 
     for (size_t step = 1; step <= steps.size(); ++step) {
         SCOPED_TRACE(testing::Message() << "step " << step << ", " << steps[step - 1] << ", fails");
+        for (const std::string& name : Entries(".")) fs::remove(name);
         WriteFile(old);
         {
             FaultyFiles files;
@@ -557,15 +583,179 @@ TEST_F(SaveFileTest, ASaveThatFailsAtAnyStepKeepsTheOldFile) {
             Save();
             EXPECT_EQ(files.openFiles, 0);
         }
-        EXPECT_EQ(ReadBytes(kSaveFile), old);
-        EXPECT_THAT(log.lines, ElementsAre(kSaveWarning));
+        if (ReadBytes(kSaveFile) == old) {
+            EXPECT_THAT(log.lines, ElementsAre(kSaveWarning));
+            EXPECT_EQ(Entries("."), std::set<std::string>{kSaveFile});
+        } else {
+            EXPECT_EQ(ReadBytes(kSaveFile), saved);
+        }
         log.lines.clear();
-        EXPECT_EQ(Entries("."), std::set<std::string>{kSaveFile});
     }
+    for (const std::string& name : Entries(".")) fs::remove(name);
+    WriteFile(old);
     Save();
     EXPECT_EQ(ReadBytes(kSaveFile), saved);
 }
 
+// SAVE keeps the file it replaces as copy 1, moving the copies one place down and dropping the
+// oldest: the last three layouts saved before the current one, whatever was there.
+TEST_F(SaveFileTest, ASaveKeepsTheLastThreeLayoutsItReplaced) {
+    const std::string players = Encode({SampleRecord(7)}) + std::string("\x01\x02", 2);
+    WriteFile(players);
+    std::vector<std::string> layouts = {players};
+    for (int save = 0; save < 5; ++save) {
+        Spawn();
+        Save();
+        layouts.insert(layouts.begin(), ReadBytes(kSaveFile));
+        EXPECT_EQ(fs::file_size(kSaveFile), 36u * (save + 1));
+        Saves expected{layouts[0], {}};
+        for (int number = 1; number <= 3; ++number) {
+            expected.copies.push_back(number < static_cast<int>(layouts.size()) ? layouts[number]
+                                                                                : "");
+        }
+        EXPECT_EQ(SavesNow(), expected) << "after save " << save;
+    }
+    EXPECT_EQ(Entries("."),
+              (std::set<std::string>{kSaveFile, CopyName(1), CopyName(2), CopyName(3)}));
+    Load();
+    EXPECT_EQ(editor.lastIndex, 4);  // LOAD reads the save file as ever
+}
+
+// A layout saved again, or the one the newest copy holds already, is worth no new copy: the
+// copies are distinct, each from the one before it.
+TEST_F(SaveFileTest, ASaveKeepsNoCopyTheSameAsTheNewFileOrTheNewestCopy) {
+    Spawn();
+    Save();
+    const std::string one = ReadBytes(kSaveFile);
+    Save();
+    EXPECT_EQ(SavesNow(), (Saves{one, {"", "", ""}}));
+    Spawn();
+    Save();
+    const std::string two = ReadBytes(kSaveFile);
+    EXPECT_EQ(SavesNow(), (Saves{two, {one, "", ""}}));
+    WriteFile(one);  // the player put copy 1 back by hand
+    Spawn();
+    Save();
+    EXPECT_EQ(SavesNow(), (Saves{ReadBytes(kSaveFile), {one, "", ""}}));
+}
+
+// A file too large to keep, or something in the way of the copies, leaves the save as it would
+// be without copies, says once that no copy was kept, and keeps the copies as they were.
+struct NoCopyCase {
+    const char* name;
+    void (*prepare)();
+};
+
+class NoCopyTest : public SaveFileTest, public testing::WithParamInterface<NoCopyCase> {};
+
+TEST_P(NoCopyTest, SavesAndSaysSo) {
+    WriteFile("first copy", CopyName(1));
+    WriteFile("second copy", CopyName(2));
+    WriteFile("third copy", CopyName(3));
+    WriteFile(Encode({SampleRecord(4)}));
+    GetParam().prepare();
+    const std::string before = ReadBytes(kSaveFile);
+    std::set<std::string> entries = Entries(".");
+    Saves copies = SavesNow();
+    Spawn();
+    Save();
+    EXPECT_EQ(fs::file_size(kSaveFile), 36u);
+    EXPECT_THAT(
+        log.lines,
+        ElementsAre("WARN: Saved ObjectSave.bin, but kept no copy of the file it replaced"));
+    log.lines.clear();
+    EXPECT_EQ(Entries("."), entries);
+    copies.file = ReadBytes(kSaveFile);
+    EXPECT_EQ(SavesNow(), copies);
+    // The folder can go, once each copy may be written again.
+    for (int number = 1; number <= 3; ++number) {
+        fs::permissions(CopyName(number), fs::perms::owner_write, fs::perm_options::add);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, NoCopyTest,
+    testing::Values(NoCopyCase{"AFileLargerThanACopyMayBe",
+                               [] { WriteFile(std::string(4097, '\x01')); }},
+                    NoCopyCase{"AFolderAtTheNewestCopy",
+                               [] {
+                                   fs::remove(CopyName(1));
+                                   fs::create_directories(fs::path(CopyName(1)) / "inside");
+                               }},
+                    NoCopyCase{"AReadOnlyOldestCopy",
+                               [] {
+                                   fs::permissions(CopyName(3), fs::perms::owner_read |
+                                                                    fs::perms::group_read |
+                                                                    fs::perms::others_read);
+                               }}),
+    [](const testing::TestParamInfo<NoCopyCase>& info) { return std::string(info.param.name); });
+
+// The largest file a copy keeps is kept whole.
+TEST_F(SaveFileTest, AFileAsLargeAsACopyMayBeIsKept) {
+    const std::string largest(4096, '\x02');
+    WriteFile(largest);
+    Spawn();
+    Save();
+    EXPECT_EQ(SavesNow(), (Saves{ReadBytes(kSaveFile), {largest, "", ""}}));
+}
+
+// At whichever step a save with copies fails, the save file is the old one or the new one, whole;
+// the old layout is copy 1 or the log says it was not kept; and no copy is lost but the oldest,
+// when a new one comes in.
+TEST_F(SaveFileTest, ACopyThatFailsAtAnyStepLosesNothingElse) {
+    const std::string old = Encode({SampleRecord(1), SampleRecord(2), SampleRecord(3)});
+    const std::vector<std::string> copies = {Encode({SampleRecord(5)}), Encode({SampleRecord(6)}),
+                                             Encode({SampleRecord(7)})};
+    auto prepare = [&] {
+        for (const std::string& name : Entries(".")) fs::remove(name);
+        WriteFile(old);
+        for (int number = 1; number <= 3; ++number) WriteFile(copies[number - 1], CopyName(number));
+    };
+    prepare();
+    Spawn();
+    Spawn();
+    std::vector<std::string> steps;
+    {
+        FaultyFiles files;
+        Save();
+        steps = files.operations;
+    }
+    const std::string saved = ReadBytes(kSaveFile);
+    ASSERT_EQ(saved.size(), 72u);
+    const Saves kept{saved, {old, copies[0], copies[1]}};
+    ASSERT_EQ(SavesNow(), kept);
+    const Saves unchanged{old, copies};
+    const Saves uncopied{saved, copies};
+
+    for (size_t step = 1; step <= steps.size(); ++step) {
+        SCOPED_TRACE(testing::Message() << "step " << step << ", " << steps[step - 1] << ", fails");
+        prepare();
+        {
+            FaultyFiles files;
+            files.FailOperation(static_cast<int>(step));
+            Save();
+            EXPECT_EQ(files.openFiles, 0);
+        }
+        Saves now = SavesNow();
+        if (now == unchanged) {
+            EXPECT_THAT(log.lines, ElementsAre(kSaveWarning));
+        } else if (now == uncopied) {
+            EXPECT_THAT(log.lines, ElementsAre("WARN: Saved ObjectSave.bin, but kept no copy of "
+                                               "the file it replaced"));
+        } else {
+            EXPECT_EQ(now, kept);
+            EXPECT_THAT(log.lines, testing::IsEmpty());
+        }
+        log.lines.clear();
+        // Only a removal that failed leaves a file of this process's own.
+        std::set<std::string> ours = {kSaveFile, CopyName(1), CopyName(2), CopyName(3)};
+        for (const std::string& name : Entries(".")) {
+            if (ours.count(name)) continue;
+            EXPECT_EQ(steps[step - 1], "Remove") << name;
+            EXPECT_THAT(name, testing::EndsWith(".tmp"));
+        }
+    }
+}
 // What others left beside the save file (another process's temporary file, or anything at the
 // name that saves once used for theirs) is neither taken nor removed, and blocks no save.
 struct BystanderCase {

@@ -7,6 +7,7 @@
 #include "bridge/SharedCell.h"
 #include "editor/Menu.h"
 #include "editor/ObjectTable.h"
+#include "editor/SaveCopies.h"
 #include "editor/SaveFormat.h"
 #include "tools/sandbox/Outputs.h"
 #include "tools/sandbox/PlayScript.h"
@@ -27,7 +28,8 @@ const char* kForms =
     "editor on|off, props N, prop HANDLE model M at X Y Z [rotation QX QY QZ QW], counter N, "
     "menu X|Y|Z|SNAP on|off, mode MOVE|ROTATE, model N, anchor X Y Z, offset X Y Z, "
     "save none|folder|bytes N, record I model M room R at X Y Z rotation QX QY QZ QW, "
-    "log COUNT LINE, thread running|killed|absent";
+    "copy N none|folder|bytes N, copy N record I ..., log COUNT LINE, "
+    "thread running|killed|absent";
 
 // Reads "expect" steps word by word; the first failure names the word.
 class ExpectParser {
@@ -59,6 +61,7 @@ private:
         if (what == "offset") return expect::Offset{Numbers<3>()};
         if (what == "save") return SaveFile();
         if (what == "record") return RecordAt();
+        if (what == "copy") return CopyOfSave();
         if (what == "log") return LogLine();
         if (what == "thread") return ThreadState();
         Fail("expect: nothing to expect of " + Quoted(what) + " (" + kForms + ")");
@@ -154,6 +157,21 @@ private:
         if (kind == "bytes") return expect::Save{expect::Save::Kind::Bytes, Count()};
         Fail("expect save: " + Quoted(kind) + " is none of none, folder, bytes N");
         return std::nullopt;
+    }
+    // "copy N" and what "save" or "record" would expect of the save file.
+    std::optional<Expectation> CopyOfSave() {
+        int copy = Count();
+        if (error_.empty() && (copy < 1 || copy > editor::save::kKeptCopies)) {
+            Fail("expect copy: SAVE keeps copies 1 to " +
+                 std::to_string(editor::save::kKeptCopies) + ", not " + std::to_string(copy));
+        }
+        bool record = at_ < words_.size() && Lower(words_[at_]) == "record";
+        if (record) ++at_;
+        std::optional<Expectation> expectation = record ? RecordAt() : SaveFile();
+        if (!error_.empty() || !expectation) return std::nullopt;
+        if (auto* save = std::get_if<expect::Save>(&*expectation)) save->copy = copy;
+        if (auto* found = std::get_if<expect::Record>(&*expectation)) found->copy = copy;
+        return expectation;
     }
     std::optional<Expectation> RecordAt() {
         expect::Record record{};
@@ -329,8 +347,21 @@ struct Checker {
         if (Close(expect.offset, offset)) return std::nullopt;
         return "the camera sits at " + Numbers<3>(offset) + " off its anchor";
     }
+    // The save file, or its copy `copy`, and its name.
+    std::filesystem::path SaveFileOrCopy(int copy) const {
+        char path[platform::kMaxPathSize];
+        if (copy == 0 || !editor::save::CopyPath(site.saveFile.string().c_str(), copy, path)) {
+            return site.saveFile;
+        }
+        return path;
+    }
+    static std::string SaveName(int copy) {
+        return copy == 0 ? kSaveName : kSaveName + ("." + std::to_string(copy));
+    }
+
     Failure operator()(const expect::Save& expect) const {
-        SaveFileContent content = ReadSaveFile(site.saveFile);
+        SaveFileContent content = ReadSaveFile(SaveFileOrCopy(expect.copy));
+        const std::string name = SaveName(expect.copy);
         using Kind = SaveFileContent::Kind;
         bool holds = false;
         switch (expect.kind) {
@@ -342,15 +373,15 @@ struct Checker {
                 break;
         }
         if (holds) return std::nullopt;
-        if (content.kind == Kind::None) return std::string("there is no ObjectSave.bin");
-        if (content.kind == Kind::Folder) return std::string("ObjectSave.bin is a folder");
-        return "ObjectSave.bin holds " + std::to_string(content.bytes.size()) + " bytes";
+        if (content.kind == Kind::None) return "there is no " + name;
+        if (content.kind == Kind::Folder) return name + " is a folder";
+        return name + " holds " + std::to_string(content.bytes.size()) + " bytes";
     }
     Failure operator()(const expect::Record& expect) const {
-        SaveFileContent content = ReadSaveFile(site.saveFile);
+        SaveFileContent content = ReadSaveFile(SaveFileOrCopy(expect.copy));
         size_t records = content.bytes.size() / editor::save::kRecordBytes;
         if (static_cast<size_t>(expect.index) >= records) {
-            return "ObjectSave.bin holds " + std::to_string(records) + " whole records";
+            return SaveName(expect.copy) + " holds " + std::to_string(records) + " whole records";
         }
         editor::PlacementRecord record = editor::save::DecodeRecord(
             content.bytes.data() + expect.index * editor::save::kRecordBytes);
@@ -421,15 +452,17 @@ std::string FormatExpectation(const Expectation& expectation) {
             [&](const expect::Anchor& e) { return "anchor" + numbers(e.position); },
             [&](const expect::Offset& e) { return "offset" + numbers(e.offset); },
             [](const expect::Save& e) {
+                std::string what = e.copy ? "copy " + std::to_string(e.copy) : "save";
                 switch (e.kind) {
-                    case expect::Save::Kind::None: return std::string("save none");
-                    case expect::Save::Kind::Folder: return std::string("save folder");
+                    case expect::Save::Kind::None: return what + " none";
+                    case expect::Save::Kind::Folder: return what + " folder";
                     case expect::Save::Kind::Bytes: break;
                 }
-                return "save bytes " + std::to_string(e.bytes);
+                return what + " bytes " + std::to_string(e.bytes);
             },
             [&](const expect::Record& e) {
-                return "record " + std::to_string(e.index) + " model " + std::to_string(e.model) +
+                return (e.copy ? "copy " + std::to_string(e.copy) + " " : std::string()) +
+                       "record " + std::to_string(e.index) + " model " + std::to_string(e.model) +
                        " room " + std::to_string(e.room) + " at" + numbers(e.position) +
                        " rotation" + numbers(e.rotation);
             },

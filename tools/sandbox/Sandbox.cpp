@@ -4,6 +4,7 @@
 #include <sstream>
 #include <utility>
 
+#include "editor/SaveCopies.h"
 #include "editor/SaveFormat.h"
 #include "tools/sandbox/PlayScript.h"
 #include "tools/sandbox/PluginHost.h"
@@ -106,6 +107,12 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
     fs::path loaded = out / PluginFileName();
     for (const fs::path& stale : {run.log, run.saveFile, run.trace, run.accountFile}) {
         fs::remove_all(stale, error);  // a script may have left the save file a folder
+    }
+    for (int copy = 1; copy <= editor::save::kKeptCopies; ++copy) {
+        char path[platform::kMaxPathSize];
+        if (editor::save::CopyPath(run.saveFile.string().c_str(), copy, path)) {
+            fs::remove_all(path, error);  // and the copies its saves kept
+        }
     }
     if (options.seedSave && !fs::copy_file(*options.seedSave, run.saveFile, error)) {
         run.errors.push_back("cannot copy " + options.seedSave->string() + ": " + error.message());

@@ -11,7 +11,68 @@ namespace {
 using platform::FileSystem;
 using platform::kMaxPathSize;
 
-using CopyPaths = char[kKeptCopies][kMaxPathSize];
+// The number after "<file name>." in a copy's name: one to nine digits, the first not 0.
+bool CopyNumber(const char* digits, uint32_t& number) {
+    if (digits[0] < '1' || digits[0] > '9') return false;
+    number = 0;
+    size_t count = 0;
+    for (; digits[count] >= '0' && digits[count] <= '9'; ++count) {
+        if (count == 9) return false;
+        number = number * 10 + static_cast<uint32_t>(digits[count] - '0');
+    }
+    return digits[count] == '\0';
+}
+
+struct Copy {
+    uint32_t number;
+    bool regularFile;
+    uint64_t size;
+};
+
+// What one listing of the save file's folder shows of the save file and its copies.
+class SaveListing final : public platform::EntryVisitor {
+public:
+    // False when the folder cannot be read or the path does not fit.
+    bool Read(const char* savePath) {
+        char folder[kMaxPathSize] = ".";
+        name_ = savePath;
+        for (const char* at = savePath; *at; ++at) {
+            if (std::strchr(platform::kFolderSeparators, *at)) name_ = at + 1;
+        }
+        size_t folderLength = static_cast<size_t>(name_ - savePath);
+        if (folderLength >= sizeof folder) return false;
+        if (folderLength > 0) {
+            std::memcpy(folder, savePath, folderLength);
+            folder[folderLength] = '\0';
+        }
+        nameLength_ = std::strlen(name_);
+        bool listed = platform::Files().ListFolder(folder, name_, *this);
+        std::sort(copies.begin(), copies.end(),
+                  [](const Copy& a, const Copy& b) { return a.number < b.number; });
+        return listed;
+    }
+
+    void Visit(const platform::FolderEntry& entry) override {
+        if (std::strcmp(entry.name, name_) == 0) {
+            file = entry;
+            file.name = nullptr;
+            fileThere = true;
+            return;
+        }
+        uint32_t number = 0;
+        if (entry.name[nameLength_] == '.' && CopyNumber(entry.name + nameLength_ + 1, number)) {
+            copies.push_back({number, entry.regularFile, entry.size});
+        }
+    }
+
+    bool fileThere = false;        // anything at the save file's own name
+    platform::FolderEntry file{};  // what is there
+    std::vector<Copy> copies;      // lowest number first
+
+private:
+    const char* name_ = nullptr;
+    size_t nameLength_ = 0;
+};
 
 // What becomes of the file a save replaces.
 enum class Keep { Nothing, It, Cannot };
@@ -34,11 +95,17 @@ bool Holds(const char* path, const uint8_t* bytes, uint64_t size) {
 }
 
 // A file worth a copy is there, can be read whole, is small enough, and holds neither the new
-// content nor what the newest copy holds.
-Keep WhatToKeep(const char* target, const char* newestCopy, const void* bytes, size_t size) {
+// content nor what the newest copy holds. Sizes tell most files apart unread.
+Keep WhatToKeep(const char* target, const SaveListing& listing, const void* bytes, size_t size) {
+    if (!listing.fileThere) return Keep::Nothing;
+    if (!listing.file.regularFile || listing.file.size > kCopyMaxBytes) return Keep::Cannot;
+    const Copy* newest = listing.copies.empty() ? nullptr : &listing.copies.back();
+    bool likeNewest = newest && newest->regularFile && newest->size == listing.file.size;
+    if (listing.file.size != size && !likeNewest) return Keep::It;
+
     FileSystem& files = platform::Files();
     FileSystem::Handle file = files.OpenForReading(target);
-    if (!file) return files.Exists(target) ? Keep::Cannot : Keep::Nothing;
+    if (!file) return Keep::Cannot;
     uint8_t old[kCopyMaxBytes];
     uint64_t length = 0;
     bool read = files.Size(file, length) && length <= kCopyMaxBytes &&
@@ -46,83 +113,57 @@ Keep WhatToKeep(const char* target, const char* newestCopy, const void* bytes, s
     files.Close(file);
     if (!read) return Keep::Cannot;
     if (length == size && std::memcmp(old, bytes, size) == 0) return Keep::Nothing;
-    return Holds(newestCopy, old, length) ? Keep::Nothing : Keep::It;
+    char newestPath[kMaxPathSize];
+    return likeNewest && CopyPath(target, newest->number, newestPath) &&
+                   Holds(newestPath, old, length)
+               ? Keep::Nothing
+               : Keep::It;
 }
 
-// Moves every copy one place down and `kept` in as copy 1; the oldest copy waits under a name of
-// this process's own and is dropped only once `kept` is in. A step that fails undoes the ones
-// before it, so that the copies stay as they were, and `kept` is given up.
-class CopyRotation {
-public:
-    CopyRotation(const char* target, const CopyPaths& copies) : target_(target), copies_(copies) {}
-
-    bool MakeNewest(const char* kept) {
-        FileSystem& files = platform::Files();
-        char oldest[kMaxPathSize];
-        bool room = platform::UnusedOwnName(target_, ".oldest", oldest) &&
-                    Shift(copies_[kKeptCopies - 1], oldest);
-        bool oldestAside = shifted_ == 1;
-        for (int number = kKeptCopies - 1; room && number > 0; --number) {
-            room = Shift(copies_[number - 1], copies_[number]);
-        }
-        if (room && files.Move(kept, copies_[0])) {
-            if (oldestAside) files.Remove(oldest);
-            return true;
-        }
-        while (shifted_ > 0) {
-            const Shifted& undo = shifts_[--shifted_];
-            files.Move(undo.to, undo.from);
-        }
-        files.Remove(kept);
-        return false;
+// Removes the copies but the last kKeptCopies, counting the one just kept (numbered above all
+// of `copies`).
+void DropOldCopies(const char* target, const std::vector<Copy>& copies) {
+    for (size_t index = 0; index + kKeptCopies <= copies.size(); ++index) {
+        char path[kMaxPathSize];
+        if (CopyPath(target, copies[index].number, path)) platform::Files().Remove(path);
     }
-
-private:
-    // Moves `from` to `to`; nothing at `from` is nothing to move.
-    bool Shift(const char* from, const char* to) {
-        FileSystem& files = platform::Files();
-        if (!files.Move(from, to)) return !files.Exists(from);
-        shifts_[shifted_++] = {from, to};
-        return true;
-    }
-
-    struct Shifted {
-        const char* from;
-        const char* to;
-    };
-    const char* target_;
-    const CopyPaths& copies_;
-    Shifted shifts_[kKeptCopies];
-    int shifted_ = 0;
-};
+}
 
 }  // namespace
 
-bool CopyPath(const char* savePath, int number, char (&path)[kMaxPathSize]) {
-    int length = std::snprintf(path, sizeof path, "%s.%d", savePath, number);
-    return length > 0 && static_cast<size_t>(length) < sizeof path;
+bool CopyPath(const char* savePath, uint32_t number, char (&path)[kMaxPathSize]) {
+    int length = std::snprintf(path, sizeof path, "%s.%u", savePath, number);
+    return number >= 1 && number <= kLastCopyNumber && length > 0 &&
+           static_cast<size_t>(length) < sizeof path;
+}
+
+bool ListCopies(const char* savePath, std::vector<uint32_t>& numbers) {
+    SaveListing listing;
+    bool listed = listing.Read(savePath);
+    numbers.clear();
+    for (const Copy& copy : listing.copies) numbers.push_back(copy.number);
+    return listed;
 }
 
 SaveOutcome SaveKeepingCopies(const char* path, const void* bytes, size_t size) {
     platform::Replacement replacement;
     if (!replacement.Prepare(path, bytes, size)) return SaveOutcome::Failed;
-    CopyPaths copies;
-    bool named = true;
-    for (int number = 1; number <= kKeptCopies; ++number) {
-        named = named && CopyPath(replacement.Target(), number, copies[number - 1]);
-    }
-    Keep keep = named ? WhatToKeep(replacement.Target(), copies[0], bytes, size) : Keep::Cannot;
+    const char* target = replacement.Target();
+    SaveListing listing;
+    char next[kMaxPathSize];
+    bool named =
+        listing.Read(target) &&
+        CopyPath(target, listing.copies.empty() ? 1 : listing.copies.back().number + 1, next);
+    Keep keep = named ? WhatToKeep(target, listing, bytes, size) : Keep::Cannot;
     if (keep != Keep::It) {
         if (!replacement.Commit()) return SaveOutcome::Failed;
         return keep == Keep::Nothing ? SaveOutcome::Saved : SaveOutcome::SavedWithoutCopy;
     }
-    char kept[kMaxPathSize];
-    if (!replacement.CommitKeeping(kept)) {
+    if (!replacement.CommitKeeping(next)) {
         return replacement.Commit() ? SaveOutcome::SavedWithoutCopy : SaveOutcome::Failed;
     }
-    return CopyRotation(replacement.Target(), copies).MakeNewest(kept)
-               ? SaveOutcome::Saved
-               : SaveOutcome::SavedWithoutCopy;
+    DropOldCopies(target, listing.copies);
+    return SaveOutcome::Saved;
 }
 
 }  // namespace editor::save

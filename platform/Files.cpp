@@ -10,31 +10,22 @@ namespace {
 
 FileSystem* g_files = nullptr;
 
-// How many names a file of this process's own tries before it gives up: each one taken was
-// left by an earlier process that had the same id and died mid-way.
+// How many names a temporary file tries before it gives up: each one taken was left by an
+// earlier process that had the same id and died mid-way.
 constexpr int kNamesTried = 100;
 
-// Name `attempt` (0 first) of a file of this process's own beside `file`:
-// "<file>.<process id><kind>.tmp", then with ".2", ".3", ... before ".tmp".
-bool OwnName(const char* file, const char* kind, int attempt, char (&name)[kMaxPathSize]) {
+// Name `attempt` (0 first) of a temporary file of this process's own beside `file`:
+// "<file>.<process id>.tmp", then with ".2", ".3", ... before ".tmp".
+bool TemporaryName(const char* file, int attempt, char (&name)[kMaxPathSize]) {
     char number[16] = "";
     if (attempt > 0) std::snprintf(number, sizeof number, ".%d", attempt + 1);
-    int length =
-        std::snprintf(name, sizeof name, "%s.%u%s%s.tmp", file, CurrentProcessId(), kind, number);
+    int length = std::snprintf(name, sizeof name, "%s.%u%s.tmp", file, CurrentProcessId(), number);
     return length > 0 && static_cast<size_t>(length) < sizeof name;
 }
 
 }  // namespace
 
 FileSystem& SystemFiles();
-
-bool UnusedOwnName(const char* file, const char* kind, char (&name)[kMaxPathSize]) {
-    for (int attempt = 0; attempt < kNamesTried; ++attempt) {
-        if (!OwnName(file, kind, attempt, name)) return false;
-        if (!Files().Exists(name)) return true;
-    }
-    return false;
-}
 
 FileSystem& Files() { return g_files ? *g_files : SystemFiles(); }
 
@@ -50,7 +41,7 @@ bool Replacement::Prepare(const char* path, const void* bytes, size_t size) {
     // Created new, so that nothing else is ever taken for it; a name that is taken is passed by.
     FileSystem::Handle file = nullptr;
     for (int attempt = 0; !file && attempt < kNamesTried; ++attempt) {
-        if (!OwnName(target_, "", attempt, temporary_)) return false;
+        if (!TemporaryName(target_, attempt, temporary_)) return false;
         file = files.CreateNew(temporary_, target_);
         if (!file && !files.Exists(temporary_)) return false;
     }
@@ -68,11 +59,8 @@ bool Replacement::Commit() {
     return true;
 }
 
-bool Replacement::CommitKeeping(char (&keptAs)[kMaxPathSize]) {
-    if (!pending_ || !UnusedOwnName(target_, ".kept", keptAs) ||
-        !Files().ReplaceKeeping(temporary_, target_, keptAs)) {
-        return false;
-    }
+bool Replacement::CommitKeeping(const char* keepAs) {
+    if (!pending_ || !Files().ReplaceKeeping(temporary_, target_, keepAs)) return false;
     pending_ = false;
     return true;
 }

@@ -20,8 +20,31 @@ inline constexpr char kTextLineEnd[] = "\r\n";
 inline constexpr char kTextLineEnd[] = "\n";
 #endif
 
+// What separates the folders of a path.
+#if defined(_WIN32)
+inline constexpr char kFolderSeparators[] = "\\/";
+#else
+inline constexpr char kFolderSeparators[] = "/";
+#endif
+
 // Longest path, with its terminating zero, that the file operations take.
 inline constexpr size_t kMaxPathSize = 260;
+
+// One entry of a folder's listing.
+struct FolderEntry {
+    const char* name;
+    bool regularFile;  // the entry itself is a regular file: no folder, device or link
+    uint64_t size;     // a regular file's size, as the folder describes it
+};
+
+// What a folder's listing hands each entry to.
+class EntryVisitor {
+public:
+    virtual void Visit(const FolderEntry& entry) = 0;
+
+protected:
+    ~EntryVisitor() = default;
+};
 
 class FileSystem {
 public:
@@ -59,10 +82,12 @@ public:
     // The same for a `to` that exists, and the file `to` held stays whole as `keepAs`, where
     // nothing may be yet. On failure everything is as it was.
     virtual bool ReplaceKeeping(const char* from, const char* to, const char* keepAs) = 0;
-    // Renames `from` to `to` in one step, over a file there: both must be regular files that
-    // may be written.
-    virtual bool Move(const char* from, const char* to) = 0;
+    // Removes a file, never a read-only one (on POSIX too, as Windows refuses it).
     virtual bool Remove(const char* path) = 0;
+    // Hands `visitor` every entry of `folder` ("." for the current directory) whose name begins
+    // with `prefix`, in no particular order; false when the folder cannot be read. The sizes are
+    // for comparing files only: whatever reads a file takes its size from the file it opened.
+    virtual bool ListFolder(const char* folder, const char* prefix, EntryVisitor& visitor) = 0;
 
 protected:
     ~FileSystem() = default;
@@ -72,11 +97,6 @@ protected:
 FileSystem& Files();
 // Routes every file operation through `files` from now on; null gives back the system's own.
 void UseFiles(FileSystem* files);
-
-// A name for a file of this process's own beside `file` that nothing holds yet:
-// "<file>.<process id><kind>.tmp", or "<file>.<process id><kind>.<n>.tmp" when an earlier process
-// with the same id left that one behind. False when none is free or it does not fit.
-bool UnusedOwnName(const char* file, const char* kind, char (&name)[kMaxPathSize]);
 
 // New content for the file that a path leads to (through any links), written whole into a
 // temporary file beside it and flushed to the disk, waiting to take that file's place. The
@@ -96,9 +116,8 @@ public:
     const char* Target() const { return target_; }
     // The new content takes the target's place.
     bool Commit();
-    // The same, and the file it replaces stays whole as `keptAs`, a file of this process's own
-    // beside it (UnusedOwnName with ".kept").
-    bool CommitKeeping(char (&keptAs)[kMaxPathSize]);
+    // The same, and the file it replaces stays whole as `keepAs`, where nothing may be yet.
+    bool CommitKeeping(const char* keepAs);
 
 private:
     char target_[kMaxPathSize] = {};

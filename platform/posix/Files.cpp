@@ -1,4 +1,5 @@
 // POSIX file operations for the native build.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,22 +25,20 @@ int ToDescriptor(FileSystem::Handle file) {
 }
 
 // Opens without waiting (the plain open of a FIFO waits for its other end) and keeps only a
-// regular file, whose descriptor then reads and writes as usual.
+// regular file, on which O_NONBLOCK changes nothing.
 int OpenRegularFile(const char* path, int flags, mode_t mode = 0) {
     int descriptor = open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
     if (descriptor < 0) return -1;
     struct stat status;
-    int statusFlags = fcntl(descriptor, F_GETFL);
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || statusFlags < 0 ||
-        fcntl(descriptor, F_SETFL, statusFlags & ~O_NONBLOCK) != 0) {
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(descriptor);
         return -1;
     }
     return descriptor;
 }
 
-// What may be replaced or moved: nothing, or a regular file that may be written. Write permission
-// is read from the mode, as Windows reads its read-only attribute, so that root is refused too.
+// What may be replaced: nothing, or a regular file that may be written. Write permission is read
+// from the mode, as Windows reads its read-only attribute, so that root is refused too.
 bool Replaceable(const char* path) {
     struct stat status;
     if (lstat(path, &status) != 0) return errno == ENOENT;
@@ -75,10 +74,12 @@ public:
     }
 
     // Made private first when it takes another file's permissions, which may be narrower than
-    // the default.
+    // the default. A read-only file's are not taken: it is not replaced, and the file made for
+    // it must go again.
     Handle CreateNew(const char* path, const char* permissionsOf) override {
         struct stat model;
-        bool keeps = permissionsOf && stat(permissionsOf, &model) == 0 && S_ISREG(model.st_mode);
+        bool keeps = permissionsOf && stat(permissionsOf, &model) == 0 && S_ISREG(model.st_mode) &&
+                     (model.st_mode & 0222);
         int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, keeps ? 0600 : 0666);
         if (descriptor >= 0 && keeps) {
             // A file system without permissions refuses to change them; the file is still good.
@@ -142,7 +143,9 @@ public:
         return false;
     }
 
-    bool Replace(const char* from, const char* to) override { return Move(from, to); }
+    bool Replace(const char* from, const char* to) override {
+        return Replaceable(to) && std::rename(from, to) == 0;
+    }
 
     // A second name for the old file first, so that it stays whole whatever the rename does.
     bool ReplaceKeeping(const char* from, const char* to, const char* keepAs) override {
@@ -152,11 +155,35 @@ public:
         return false;
     }
 
-    bool Move(const char* from, const char* to) override {
-        return Exists(from) && Replaceable(from) && Replaceable(to) && std::rename(from, to) == 0;
+    // A read-only file stays, as on Windows.
+    bool Remove(const char* path) override {
+        struct stat status;
+        if (lstat(path, &status) == 0 && S_ISREG(status.st_mode) && !(status.st_mode & 0222)) {
+            return false;
+        }
+        return unlink(path) == 0;
     }
 
-    bool Remove(const char* path) override { return unlink(path) == 0; }
+    // Links are described as themselves, not as what they lead to.
+    bool ListFolder(const char* folder, const char* prefix, EntryVisitor& visitor) override {
+        DIR* listing = opendir(folder);
+        if (!listing) return false;
+        size_t prefixLength = std::strlen(prefix);
+        while (const dirent* entry = readdir(listing)) {
+            if (std::strncmp(entry->d_name, prefix, prefixLength) != 0 ||
+                std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) {
+                continue;
+            }
+            struct stat status;
+            bool regular =
+                fstatat(dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(status.st_mode);
+            visitor.Visit(
+                {entry->d_name, regular, regular ? static_cast<uint64_t>(status.st_size) : 0});
+        }
+        closedir(listing);
+        return true;
+    }
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/Files.h"
@@ -100,7 +101,7 @@ private:
 constexpr DWORD kNoFile =
     FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT;
 
-// What may be replaced or moved, besides nothing: a regular file that is not read-only.
+// What may be replaced, besides nothing: a regular file that is not read-only.
 bool MayReplace(DWORD attributes) { return !(attributes & (kNoFile | FILE_ATTRIBUTE_READONLY)); }
 
 constexpr DWORD kReplaceFlags = REPLACEFILE_IGNORE_MERGE_ERRORS;
@@ -212,18 +213,30 @@ public:
         return false;
     }
 
-    bool Move(const char* from, const char* to) override {
-        FullPath source(from), target(to);
-        if (!source || !target) return false;
-        DWORD moved = source.Attributes();
-        if (moved == INVALID_FILE_ATTRIBUTES || !MayReplace(moved)) return false;
-        DWORD attributes = target.Attributes();
-        if (attributes != INVALID_FILE_ATTRIBUTES && !MayReplace(attributes)) return false;
-        return MoveFileExW(source.get(), target.get(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    }
-
     bool Remove(const char* path) override { return DeleteFileA(path) != 0; }
+
+    // Links are described as themselves, not as what they lead to.
+    bool ListFolder(const char* folder, const char* prefix, EntryVisitor& visitor) override {
+        char pattern[2 * kMaxPathSize];
+        int length = std::snprintf(pattern, sizeof pattern, "%s\\%s*", folder, prefix);
+        if (length < 0 || static_cast<size_t>(length) >= sizeof pattern) return false;
+        WIN32_FIND_DATAA entry;
+        HANDLE listing = FindFirstFileA(pattern, &entry);
+        if (listing == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+        size_t prefixLength = std::strlen(prefix);
+        do {
+            // The pattern matches short names too: only the name itself counts.
+            if (std::strncmp(entry.cFileName, prefix, prefixLength) != 0 ||
+                std::strcmp(entry.cFileName, ".") == 0 || std::strcmp(entry.cFileName, "..") == 0) {
+                continue;
+            }
+            bool regular = !(entry.dwFileAttributes & kNoFile);
+            visitor.Visit({entry.cFileName, regular,
+                           regular ? uint64_t{entry.nFileSizeHigh} << 32 | entry.nFileSizeLow : 0});
+        } while (FindNextFileA(listing, &entry));
+        FindClose(listing);
+        return true;
+    }
 };
 
 }  // namespace

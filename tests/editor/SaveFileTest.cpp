@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <set>
 
 #ifndef _WIN32
@@ -81,23 +82,30 @@ void WriteFile(const std::string& bytes, const std::string& path = kSaveFile) {
 // Copy `number` that SAVE keeps of the file it replaced.
 std::string CopyName(int number) { return std::string(kSaveFile) + "." + std::to_string(number); }
 
-// What the save file and its copies hold, "" for each that is no file.
+// What the save file holds ("" when it is no file), and each copy beside it by its number.
 struct Saves {
     std::string file;
-    std::vector<std::string> copies;
+    std::map<int, std::string> copies;
     bool operator==(const Saves&) const = default;
 };
 Saves SavesNow() {
-    auto bytes = [](const std::string& path) {
+    auto bytes = [](const fs::path& path) {
         return fs::is_regular_file(path) ? ReadBytes(path) : std::string();
     };
     Saves saves{bytes(kSaveFile), {}};
-    for (int number = 1; number <= 3; ++number) saves.copies.push_back(bytes(CopyName(number)));
+    const std::string prefix = std::string(kSaveFile) + ".";
+    for (const std::string& name : Entries(".")) {
+        if (name.rfind(prefix, 0) != 0) continue;
+        std::string number = name.substr(prefix.size());
+        if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos) {
+            saves.copies[std::stoi(number)] = bytes(name);
+        }
+    }
     return saves;
 }
 void PrintTo(const Saves& saves, std::ostream* out) {
-    *out << "file of " << saves.file.size() << " bytes, copies of";
-    for (const std::string& copy : saves.copies) *out << " " << copy.size();
+    *out << "a file of " << saves.file.size() << " bytes; copies";
+    for (const auto& [number, copy] : saves.copies) *out << " " << number << ": " << copy.size();
 }
 
 class SaveFileTest : public EditorFixture {
@@ -597,26 +605,24 @@ TEST_F(SaveFileTest, ASaveThatFailsAtAnyStepKeepsTheOldFile) {
     EXPECT_EQ(ReadBytes(kSaveFile), saved);
 }
 
-// SAVE keeps the file it replaces as copy 1, moving the copies one place down and dropping the
-// oldest: the last three layouts saved before the current one, whatever was there.
+// SAVE keeps the file it replaces as the next copy and lets the copies older than the last three
+// go: the last three layouts saved before the current one, whatever was there.
 TEST_F(SaveFileTest, ASaveKeepsTheLastThreeLayoutsItReplaced) {
     const std::string players = Encode({SampleRecord(7)}) + std::string("\x01\x02", 2);
     WriteFile(players);
-    std::vector<std::string> layouts = {players};
-    for (int save = 0; save < 5; ++save) {
+    std::vector<std::string> layouts = {players};  // in the order they were saved
+    for (int save = 1; save <= 5; ++save) {
+        SCOPED_TRACE(testing::Message() << "save " << save);
         Spawn();
         Save();
-        layouts.insert(layouts.begin(), ReadBytes(kSaveFile));
-        EXPECT_EQ(fs::file_size(kSaveFile), 36u * (save + 1));
-        Saves expected{layouts[0], {}};
-        for (int number = 1; number <= 3; ++number) {
-            expected.copies.push_back(number < static_cast<int>(layouts.size()) ? layouts[number]
-                                                                                : "");
+        layouts.push_back(ReadBytes(kSaveFile));
+        EXPECT_EQ(fs::file_size(kSaveFile), 36u * save);
+        Saves expected{layouts.back(), {}};
+        for (int copy = std::max(1, save - 2); copy <= save; ++copy) {
+            expected.copies[copy] = layouts[copy - 1];
         }
-        EXPECT_EQ(SavesNow(), expected) << "after save " << save;
+        EXPECT_EQ(SavesNow(), expected);
     }
-    EXPECT_EQ(Entries("."),
-              (std::set<std::string>{kSaveFile, CopyName(1), CopyName(2), CopyName(3)}));
     Load();
     EXPECT_EQ(editor.lastIndex, 4);  // LOAD reads the save file as ever
 }
@@ -628,67 +634,52 @@ TEST_F(SaveFileTest, ASaveKeepsNoCopyTheSameAsTheNewFileOrTheNewestCopy) {
     Save();
     const std::string one = ReadBytes(kSaveFile);
     Save();
-    EXPECT_EQ(SavesNow(), (Saves{one, {"", "", ""}}));
+    EXPECT_EQ(SavesNow(), (Saves{one, {}}));
     Spawn();
     Save();
     const std::string two = ReadBytes(kSaveFile);
-    EXPECT_EQ(SavesNow(), (Saves{two, {one, "", ""}}));
+    EXPECT_EQ(SavesNow(), (Saves{two, {{1, one}}}));
     WriteFile(one);  // the player put copy 1 back by hand
     Spawn();
     Save();
-    EXPECT_EQ(SavesNow(), (Saves{ReadBytes(kSaveFile), {one, "", ""}}));
+    EXPECT_EQ(SavesNow(), (Saves{ReadBytes(kSaveFile), {{1, one}}}));
 }
 
-// A file too large to keep, or something in the way of the copies, leaves the save as it would
-// be without copies, says once that no copy was kept, and keeps the copies as they were.
-struct NoCopyCase {
-    const char* name;
-    void (*prepare)();
-};
-
-class NoCopyTest : public SaveFileTest, public testing::WithParamInterface<NoCopyCase> {};
-
-TEST_P(NoCopyTest, SavesAndSaysSo) {
+// A file too large to keep leaves the save as it would be without copies, says once that no copy
+// was kept, and keeps the copies as they were.
+TEST_F(SaveFileTest, AFileLargerThanACopyMayBeIsSavedOverAndSaysSo) {
     WriteFile("first copy", CopyName(1));
-    WriteFile("second copy", CopyName(2));
-    WriteFile("third copy", CopyName(3));
-    WriteFile(Encode({SampleRecord(4)}));
-    GetParam().prepare();
-    const std::string before = ReadBytes(kSaveFile);
-    std::set<std::string> entries = Entries(".");
-    Saves copies = SavesNow();
+    WriteFile(std::string(4097, '\x01'));
     Spawn();
     Save();
+    EXPECT_EQ(SavesNow(), (Saves{ReadBytes(kSaveFile), {{1, "first copy"}}}));
     EXPECT_EQ(fs::file_size(kSaveFile), 36u);
     EXPECT_THAT(
         log.lines,
         ElementsAre("WARN: Saved ObjectSave.bin, but kept no copy of the file it replaced"));
     log.lines.clear();
-    EXPECT_EQ(Entries("."), entries);
-    copies.file = ReadBytes(kSaveFile);
-    EXPECT_EQ(SavesNow(), copies);
-    // The folder can go, once each copy may be written again.
-    for (int number = 1; number <= 3; ++number) {
-        fs::permissions(CopyName(number), fs::perms::owner_write, fs::perm_options::add);
-    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Copies, NoCopyTest,
-    testing::Values(NoCopyCase{"AFileLargerThanACopyMayBe",
-                               [] { WriteFile(std::string(4097, '\x01')); }},
-                    NoCopyCase{"AFolderAtTheNewestCopy",
-                               [] {
-                                   fs::remove(CopyName(1));
-                                   fs::create_directories(fs::path(CopyName(1)) / "inside");
-                               }},
-                    NoCopyCase{"AReadOnlyOldestCopy",
-                               [] {
-                                   fs::permissions(CopyName(3), fs::perms::owner_read |
-                                                                    fs::perms::group_read |
-                                                                    fs::perms::others_read);
-                               }}),
-    [](const testing::TestParamInfo<NoCopyCase>& info) { return std::string(info.param.name); });
+// A copy the player made read-only is never dropped; the others still keep the last three.
+TEST_F(SaveFileTest, AReadOnlyCopyStays) {
+    WriteFile("first copy", CopyName(1));
+    WriteFile("second copy", CopyName(2));
+    WriteFile("third copy", CopyName(3));
+    const fs::perms readOnly =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(CopyName(1), readOnly);
+    WriteFile(Encode({SampleRecord(4)}));
+    for (int save = 1; save <= 2; ++save) {
+        Spawn();
+        Save();
+    }
+    Saves now = SavesNow();
+    EXPECT_EQ(now.copies.size(), 4u);
+    EXPECT_EQ(now.copies[1], "first copy");
+    EXPECT_EQ(now.copies.count(2), 0u);
+    EXPECT_EQ(now.copies.count(5), 1u);
+    fs::permissions(CopyName(1), fs::perms::owner_write, fs::perm_options::add);
+}
 
 // The largest file a copy keeps is kept whole.
 TEST_F(SaveFileTest, AFileAsLargeAsACopyMayBeIsKept) {
@@ -696,20 +687,21 @@ TEST_F(SaveFileTest, AFileAsLargeAsACopyMayBeIsKept) {
     WriteFile(largest);
     Spawn();
     Save();
-    EXPECT_EQ(SavesNow(), (Saves{ReadBytes(kSaveFile), {largest, "", ""}}));
+    EXPECT_EQ(SavesNow(), (Saves{ReadBytes(kSaveFile), {{1, largest}}}));
 }
 
 // At whichever step a save with copies fails, the save file is the old one or the new one, whole;
-// the old layout is copy 1 or the log says it was not kept; and no copy is lost but the oldest,
-// when a new one comes in.
+// the old layout is the next copy or the log says it was not kept; and no copy goes but the
+// oldest, once the new one is in (or stays, when its removal fails).
 TEST_F(SaveFileTest, ACopyThatFailsAtAnyStepLosesNothingElse) {
     const std::string old = Encode({SampleRecord(1), SampleRecord(2), SampleRecord(3)});
-    const std::vector<std::string> copies = {Encode({SampleRecord(5)}), Encode({SampleRecord(6)}),
-                                             Encode({SampleRecord(7)})};
+    const std::map<int, std::string> copies = {{1, Encode({SampleRecord(5)})},
+                                               {2, Encode({SampleRecord(6)})},
+                                               {3, Encode({SampleRecord(7)})}};
     auto prepare = [&] {
         for (const std::string& name : Entries(".")) fs::remove(name);
         WriteFile(old);
-        for (int number = 1; number <= 3; ++number) WriteFile(copies[number - 1], CopyName(number));
+        for (const auto& [number, copy] : copies) WriteFile(copy, CopyName(number));
     };
     prepare();
     Spawn();
@@ -722,8 +714,10 @@ TEST_F(SaveFileTest, ACopyThatFailsAtAnyStepLosesNothingElse) {
     }
     const std::string saved = ReadBytes(kSaveFile);
     ASSERT_EQ(saved.size(), 72u);
-    const Saves kept{saved, {old, copies[0], copies[1]}};
+    const Saves kept{saved, {{2, copies.at(2)}, {3, copies.at(3)}, {4, old}}};
     ASSERT_EQ(SavesNow(), kept);
+    Saves notDropped{saved, copies};
+    notDropped.copies[4] = old;
     const Saves unchanged{old, copies};
     const Saves uncopied{saved, copies};
 
@@ -742,17 +736,16 @@ TEST_F(SaveFileTest, ACopyThatFailsAtAnyStepLosesNothingElse) {
         } else if (now == uncopied) {
             EXPECT_THAT(log.lines, ElementsAre("WARN: Saved ObjectSave.bin, but kept no copy of "
                                                "the file it replaced"));
+        } else if (steps[step - 1] == "Remove") {
+            EXPECT_EQ(now, notDropped);
         } else {
             EXPECT_EQ(now, kept);
             EXPECT_THAT(log.lines, testing::IsEmpty());
         }
         log.lines.clear();
-        // Only a removal that failed leaves a file of this process's own.
-        std::set<std::string> ours = {kSaveFile, CopyName(1), CopyName(2), CopyName(3)};
+        // Nothing is left of the save's own files.
         for (const std::string& name : Entries(".")) {
-            if (ours.count(name)) continue;
-            EXPECT_EQ(steps[step - 1], "Remove") << name;
-            EXPECT_THAT(name, testing::EndsWith(".tmp"));
+            EXPECT_THAT(name, testing::Not(testing::EndsWith(".tmp")));
         }
     }
 }
@@ -815,14 +808,18 @@ TEST_F(SaveFileTest, ASaveOverAReadOnlyFileIsRefusedAndSaysSo) {
 }
 
 #ifndef _WIN32
+// The copy of the file it replaced lies beside the target, where it could be linked.
 TEST_F(SaveFileTest, ASaveWritesThroughALinkToItsTarget) {
-    std::ofstream("real.bin", std::ios::binary) << Encode({SampleRecord(1), SampleRecord(2)});
+    const std::string old = Encode({SampleRecord(1), SampleRecord(2)});
+    std::ofstream("real.bin", std::ios::binary) << old;
     ASSERT_TRUE(MakeLink("real.bin", kSaveFile));
     Spawn();
     Save();
     EXPECT_EQ(fs::file_size("real.bin"), 36u);
     EXPECT_EQ(ReadBytes(kSaveFile), ReadBytes("real.bin"));
     EXPECT_TRUE(fs::is_symlink(kSaveFile));
+    EXPECT_EQ(ReadBytes("real.bin.1"), old);
+    EXPECT_EQ(Entries("."), (std::set<std::string>{kSaveFile, "real.bin", "real.bin.1"}));
     Load();
     EXPECT_EQ(editor.lastIndex, 0);
 }

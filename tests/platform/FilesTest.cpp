@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 
@@ -69,6 +70,56 @@ TEST_F(FilesTest, OnlyRegularFilesOpenForReadingAndHaveASize) {
     EXPECT_EQ(files.Read(file, bytes, sizeof bytes), 5u);
     EXPECT_EQ(std::string(bytes), "12345");
     EXPECT_TRUE(files.Close(file));
+}
+
+// A folder's entries that begin with a prefix, each described as itself: a regular file with its
+// size, anything else as no file.
+TEST_F(FilesTest, AFolderListsTheEntriesThatBeginWithAPrefix) {
+    std::ofstream(dir.path / "save", std::ios::binary) << "12345";
+    std::ofstream(dir.path / "save.1", std::ios::binary);
+    fs::create_directory(dir.path / "save.2");
+    std::ofstream(dir.path / "other", std::ios::binary) << "x";
+    struct Entries final : platform::EntryVisitor {
+        void Visit(const platform::FolderEntry& entry) override {
+            seen[entry.name] = entry.regularFile ? static_cast<int>(entry.size) : -1;
+        }
+        std::map<std::string, int> seen;  // -1: no regular file
+    } listed;
+    platform::FileSystem& files = platform::Files();
+    EXPECT_TRUE(files.ListFolder(dir.path.string().c_str(), "save", listed));
+    EXPECT_EQ(listed.seen,
+              (std::map<std::string, int>{{"save", 5}, {"save.1", 0}, {"save.2", -1}}));
+    EXPECT_FALSE(files.ListFolder(At("missing").c_str(), "", listed));
+}
+
+// A read-only file is neither replaced nor removed, in both builds, as Windows has it.
+TEST_F(FilesTest, AReadOnlyFileIsNeitherReplacedNorRemoved) {
+    platform::FileSystem& files = platform::Files();
+    std::ofstream(dir.path / "kept", std::ios::binary) << "kept";
+    std::ofstream(dir.path / "new", std::ios::binary) << "new";
+    fs::permissions(dir.path / "kept",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_FALSE(files.Replace(At("new").c_str(), At("kept").c_str()));
+    EXPECT_FALSE(files.ReplaceKeeping(At("new").c_str(), At("kept").c_str(), At("aside").c_str()));
+    EXPECT_FALSE(files.Remove(At("kept").c_str()));
+    EXPECT_EQ(ReadBytes(dir.path / "kept"), "kept");
+    EXPECT_EQ(Entries(dir.path), (std::set<std::string>{"kept", "new"}));
+    fs::permissions(dir.path / "kept", fs::perms::owner_write, fs::perm_options::add);
+}
+
+// The old file stays whole under the name asked for, never over anything there.
+TEST_F(FilesTest, AReplaceCanKeepTheOldFile) {
+    platform::FileSystem& files = platform::Files();
+    std::ofstream(dir.path / "save", std::ios::binary) << "old";
+    std::ofstream(dir.path / "new", std::ios::binary) << "new";
+    std::ofstream(dir.path / "taken", std::ios::binary) << "taken";
+    EXPECT_FALSE(files.ReplaceKeeping(At("new").c_str(), At("save").c_str(), At("taken").c_str()));
+    EXPECT_EQ(ReadBytes(dir.path / "save"), "old");
+    EXPECT_EQ(ReadBytes(dir.path / "taken"), "taken");
+    EXPECT_TRUE(files.ReplaceKeeping(At("new").c_str(), At("save").c_str(), At("kept").c_str()));
+    EXPECT_EQ(ReadBytes(dir.path / "save"), "new");
+    EXPECT_EQ(ReadBytes(dir.path / "kept"), "old");
+    EXPECT_EQ(Entries(dir.path), (std::set<std::string>{"save", "kept", "taken"}));
 }
 
 TEST_F(FilesTest, CreatingNewRefusesAnythingAlreadyThere) {

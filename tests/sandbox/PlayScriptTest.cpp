@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "record I model M room R at X Y Z rotation QX QY QZ QW, copy N "
                 "none|folder|bytes N, copy N record I ..., log COUNT LINE, thread "
                 "running|killed|absent)"},
-        BadLine{"expect copy 4 none", "expect copy: SAVE keeps copies 1 to 3, not 4"},
+        BadLine{"expect copy 0 none", "expect copy: copies are numbered from 1"},
         BadLine{"expect props", "expect: the count is missing"},
         BadLine{"expect props 3 4", "expect props: '4' is one word too many"},
         BadLine{"expect props -1", "expect: a count cannot be negative"},

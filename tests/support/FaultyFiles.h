@@ -88,13 +88,14 @@ public:
         if (Fails("ReplaceKeeping")) return false;
         return system_.ReplaceKeeping(from, to, keepAs);
     }
-    bool Move(const char* from, const char* to) override {
-        if (Fails("Move")) return false;
-        return system_.Move(from, to);
-    }
     bool Remove(const char* path) override {
         if (Fails("Remove")) return false;
         return system_.Remove(path);
+    }
+    bool ListFolder(const char* folder, const char* prefix,
+                    platform::EntryVisitor& visitor) override {
+        if (Fails("ListFolder")) return false;
+        return system_.ListFolder(folder, prefix, visitor);
     }
 
 private:

@@ -161,10 +161,7 @@ private:
     // "copy N" and what "save" or "record" would expect of the save file.
     std::optional<Expectation> CopyOfSave() {
         int copy = Count();
-        if (error_.empty() && (copy < 1 || copy > editor::save::kKeptCopies)) {
-            Fail("expect copy: SAVE keeps copies 1 to " +
-                 std::to_string(editor::save::kKeptCopies) + ", not " + std::to_string(copy));
-        }
+        if (error_.empty() && copy < 1) Fail("expect copy: copies are numbered from 1");
         bool record = at_ < words_.size() && Lower(words_[at_]) == "record";
         if (record) ++at_;
         std::optional<Expectation> expectation = record ? RecordAt() : SaveFile();

@@ -77,7 +77,7 @@ struct Save {
     enum class Kind { None, Folder, Bytes };
     Kind kind;
     int64_t bytes = 0;
-    int copy = 0;  // 0: the save file itself; n: its copy n, "ObjectSave.bin.<n>"
+    int copy = 0;  // 0: the save file itself; n: its copy number n, "ObjectSave.bin.<n>"
     bool operator==(const Save&) const = default;
 };
 // One whole record of the save file (or of a copy), field by field.

@@ -108,7 +108,9 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
     for (const fs::path& stale : {run.log, run.saveFile, run.trace, run.accountFile}) {
         fs::remove_all(stale, error);  // a script may have left the save file a folder
     }
-    for (int copy = 1; copy <= editor::save::kKeptCopies; ++copy) {
+    std::vector<uint32_t> copies;
+    editor::save::ListCopies(run.saveFile.string().c_str(), copies);
+    for (uint32_t copy : copies) {
         char path[platform::kMaxPathSize];
         if (editor::save::CopyPath(run.saveFile.string().c_str(), copy, path)) {
             fs::remove_all(path, error);  // and the copies its saves kept

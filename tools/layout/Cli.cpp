@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "tools/layout/Edit.h"
 #include "tools/layout/FloatText.h"
+#include "tools/layout/History.h"
 #include "tools/layout/JsonForm.h"
 #include "tools/layout/Map.h"
 #include "tools/layout/Report.h"
@@ -314,6 +315,8 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
         "Each prop LOAD builds is a square in its model's colour with a line towards where it "
         "faces; north (+y) is up. With a scale bar and a legend. In the Linux build only.");
 
+    HistoryCommands history(app);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -326,6 +329,7 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
     // What the libraries throw (memory running out on a huge file) ends the run before anything
     // is written.
     try {
+        if (history.Chosen()) return history.Run(out, err);
         if (*show) return command.Show();
         if (*check) return command.Check();
         if (*toJson) return command.ToJson();

@@ -1,5 +1,6 @@
 #pragma once
-// The `layout` command: show, check, to-json, from-json, merge, move and map.
+// The `layout` command: show, check, to-json, from-json, merge, move and map; history, restore
+// and diff (History.h).
 #include <ostream>
 
 namespace layout {
@@ -8,6 +9,7 @@ namespace layout {
 inline constexpr int kDone = 0;
 inline constexpr int kSomeNotTaken = 1;    // check: LOAD would leave records of the file
 inline constexpr int kNotInThisBuild = 1;  // map, where the build cannot draw
+inline constexpr int kDiffers = 1;         // diff: the two saves' props differ
 inline constexpr int kFailed = 2;          // unreadable or refused input, or no file written
 
 int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err);

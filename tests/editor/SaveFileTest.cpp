@@ -136,6 +136,13 @@ protected:
         EXPECT_EQ(prop.position.z, record.values[2]);
         EXPECT_THAT(prop.quaternion, ElementsAreArray(record.values + 3, 4));
     }
+    // The file operations that a SAVE or LOAD makes, in order, when none fails.
+    template <typename Click>
+    std::vector<std::string> StepsOf(Click click) {
+        FaultyFiles files;
+        click();
+        return files.operations;
+    }
     // The one line a failed save leaves.
     void ExpectOneSaveWarning() {
         ASSERT_EQ(log.lines.size(), 1u);
@@ -470,12 +477,7 @@ TEST_F(SaveFileTest, ALoadThatFailsAtAnyStepBuildsOnlyRecordsReadWhole) {
     for (int i = 0; i < 130; ++i) records.push_back(SampleRecord(i));
     for (int i = 0; i < kUnusableFirst; ++i) records[i].model = 13;
     WriteFile(Encode(records));
-    std::vector<std::string> steps;
-    {
-        FaultyFiles files;
-        Load();
-        steps = files.operations;
-    }
+    const std::vector<std::string> steps = StepsOf([this] { Load(); });
     ASSERT_EQ(editor.lastIndex, 89);
 
     for (size_t step = 1; step <= steps.size(); ++step) {
@@ -568,12 +570,7 @@ TEST_F(SaveFileTest, ASaveThatFailsAtAnyStepKeepsTheOldFile) {
     WriteFile(old);
     Spawn();
     Spawn();
-    std::vector<std::string> steps;
-    {
-        FaultyFiles files;
-        Save();
-        steps = files.operations;
-    }
+    const std::vector<std::string> steps = StepsOf([this] { Save(); });
     // The bytes are on the disk before they replace the old file, which is kept.
     EXPECT_THAT(std::vector<std::string>(steps.begin(), steps.begin() + 5),
                 ElementsAre("FinalPath", "CreateNew", "Write", "FlushToDisk", "Close"));
@@ -706,12 +703,7 @@ TEST_F(SaveFileTest, ACopyThatFailsAtAnyStepLosesNothingElse) {
     prepare();
     Spawn();
     Spawn();
-    std::vector<std::string> steps;
-    {
-        FaultyFiles files;
-        Save();
-        steps = files.operations;
-    }
+    const std::vector<std::string> steps = StepsOf([this] { Save(); });
     const std::string saved = ReadBytes(kSaveFile);
     ASSERT_EQ(saved.size(), 72u);
     const Saves kept{saved, {{2, copies.at(2)}, {3, copies.at(3)}, {4, old}}};

@@ -90,8 +90,9 @@ void Tick(benchmark::State& state, TickKind kind, Answers answers, bool recordin
 }
 
 // The file calls of a LOAD tick alone, as the editor makes them through the platform's file
-// seam: the size query, the opening, one read of every record, the closing. Under Wine all but
-// the read are round trips to Wine's server, whose time the process's CPU time leaves out.
+// seam: the opening, the size of the opened file, one read of every record, the closing. Under
+// Wine all but the read are round trips to Wine's server, whose time the process's CPU time
+// leaves out.
 void LoadFileCalls(benchmark::State& state) {
     Scene scene(TickKind::Load, Answers::World);  // writes the save file the tick loads
     if (!Ready(state, scene)) return;
@@ -99,10 +100,9 @@ void LoadFileCalls(benchmark::State& state) {
     std::vector<uint8_t> records(Scene::kLoadRecords * editor::save::kRecordBytes);
     for (auto _ : state) {
         uint64_t size = 0;
-        platform::FileSystem::Handle file = files.RegularFileSize(editor::save::kFileName, size)
-                                                ? files.OpenForReading(editor::save::kFileName)
-                                                : nullptr;
-        if (!file || files.Read(file, records.data(), records.size()) != size) {
+        platform::FileSystem::Handle file = files.OpenForReading(editor::save::kFileName);
+        if (!file || !files.Size(file, size) ||
+            files.Read(file, records.data(), records.size()) != size) {
             state.SkipWithError("the save file cannot be read");
             break;
         }

@@ -45,10 +45,11 @@ bool LogPathFor(const char* modulePath, char (&logPath)[kLogPathSize]) {
 
 namespace {
 
-// Writes one line of the log file, with the platform's line end, in one write.
+// Writes one line of the log file in one write; the file writes its line feeds as the
+// platform's line ends.
 void WriteLine(platform::FileSystem::Handle file, const char* text) {
     char line[kLogLineSize + 16];
-    int length = std::snprintf(line, sizeof line, "%s%s", text, platform::kTextLineEnd);
+    int length = std::snprintf(line, sizeof line, "%s\n", text);
     if (length > 0) platform::Files().Write(file, line, std::strlen(line));
 }
 

@@ -43,6 +43,7 @@ public:
     bool snap = true;
     bool spawnRequested = false;
     bool cloneRequested = false;
+    bool saveFailed = false;  // the last SAVE failed: the HUD says so until one works
     std::vector<const char*> menuLabels;
 
 private:
@@ -65,6 +66,7 @@ private:
     // Menu, cursor and HUD.
     void DrawHud();
     void DrawCounter();
+    void DrawSaveNotice();
     void DrawMenuRow(int row, float centreY, float cursorX, float cursorY);
     void ApplyRowClick(int row);
 

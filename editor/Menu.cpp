@@ -35,6 +35,7 @@ void CustomThread::DrawHud() {
     if (editor::keys::Pressed(editor::keys::kLeftButton)) clicked = true;
 
     DrawCounter();
+    if (saveFailed) DrawSaveNotice();
     float centreY = kFirstRowCentreY;
     for (size_t row = 0; row < menuLabels.size(); ++row) {
         DrawMenuRow(static_cast<int>(row), centreY, cursorX, cursorY);
@@ -53,6 +54,11 @@ void CustomThread::DrawCounter() {
     cmd::DisplayTextWithLiteralString(kCounterLabelX, kCounterY, kCounterLabel);
     cmd::SetTextScale(kTextScale, kTextScale);
     cmd::DisplayTextWithNumber(kCounterNumberX, kCounterY, lastIndex + 1);
+}
+
+void CustomThread::DrawSaveNotice() {
+    cmd::SetTextScale(kTextScale, kTextScale);
+    cmd::DisplayTextWithLiteralString(kSaveNoticeX, kSaveNoticeY, kSaveNotice);
 }
 
 void CustomThread::DrawMenuRow(int row, float centreY, float cursorX, float cursorY) {

@@ -43,6 +43,12 @@ inline constexpr float kCounterNumberX = 0.3f;
 inline constexpr float kCounterY = 0.1f;
 inline constexpr const char* kCounterLabel = "Total:";
 
+// Shown under the counter while the last SAVE failed, so that a player does not quit believing
+// the layout safe (the click flashes SAVE and plays its sound all the same).
+inline constexpr float kSaveNoticeX = kCounterLabelX;
+inline constexpr float kSaveNoticeY = 0.14f;
+inline constexpr const char* kSaveNotice = "SAVE FAILED";
+
 inline constexpr float kFirstRowCentreY = 0.025f;
 inline constexpr float kRowStep = 0.05f;
 inline constexpr float kRowCentreX = 0.95f;

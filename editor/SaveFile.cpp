@@ -7,6 +7,7 @@
 #include "bridge/Log.h"
 #include "editor/CustomThread.h"
 #include "editor/HostCalls.h"
+#include "editor/SaveCopies.h"
 #include "editor/SaveFormat.h"
 #include "platform/Files.h"
 
@@ -18,13 +19,22 @@ using editor::save::kRecordBytes;
 // One read takes as many records as the table has rows: a file SAVE wrote comes in at once.
 constexpr size_t kRecordsPerRead = editor::kTableRows;
 
-// Hands out the first `count` records of an open file one by one, read in blocks of whole
-// records. A read that comes back short (an error, or a file that shrank) ends the records after
-// the last one it delivered whole.
-class RecordReader {
+// Opens "ObjectSave.bin" and hands out its whole records one by one, in file order, read in
+// blocks of whole records; the count comes from the size of the file it opened. A read that
+// comes back short (an error, or a file that shrank) ends the records after the last one it
+// delivered whole.
+class SaveFileReader {
 public:
-    RecordReader(platform::FileSystem& files, platform::FileSystem::Handle file, uint64_t count)
-        : files_(files), file_(file), left_(count) {}
+    SaveFileReader() : files_(platform::Files()), file_(files_.OpenForReading(kFileName)) {
+        uint64_t size = 0;
+        sized_ = file_ && files_.Size(file_, size);
+        left_ = sized_ ? size / kRecordBytes : 0;
+    }
+    ~SaveFileReader() {
+        if (file_) files_.Close(file_);
+    }
+    SaveFileReader(const SaveFileReader&) = delete;
+    SaveFileReader& operator=(const SaveFileReader&) = delete;
 
     bool Next(editor::PlacementRecord& record) {
         if (next_ == held_ && !ReadBlock()) return false;
@@ -33,19 +43,26 @@ public:
         return true;
     }
 
+    // Whether a file is there that could not be opened, or read as far as it was asked to.
+    bool Failed() const { return file_ ? !sized_ || cutShort_ : files_.Exists(kFileName); }
+
 private:
     bool ReadBlock() {
         if (left_ == 0) return false;
         size_t asked = static_cast<size_t>(std::min<uint64_t>(left_, kRecordsPerRead));
-        held_ = files_.Read(file_, block_, asked * kRecordBytes) / kRecordBytes;
+        size_t read = files_.Read(file_, block_, asked * kRecordBytes);
+        held_ = read / kRecordBytes;
         next_ = 0;
-        left_ = held_ < asked ? 0 : left_ - asked;
+        cutShort_ = read < asked * kRecordBytes;
+        left_ = cutShort_ ? 0 : left_ - asked;
         return held_ > 0;
     }
 
     platform::FileSystem& files_;
     platform::FileSystem::Handle file_;
-    uint64_t left_;
+    bool sized_ = false;
+    bool cutShort_ = false;
+    uint64_t left_ = 0;
     size_t held_ = 0;
     size_t next_ = 0;
     uint8_t block_[kRecordsPerRead * kRecordBytes];
@@ -53,7 +70,9 @@ private:
 
 }  // namespace
 
-// The file is written whole or not at all: a failed save keeps the earlier file as it was.
+// The file is written whole or not at all, and the one it replaces is kept as a copy
+// (SaveCopies.h): a failed save keeps the earlier file and its copies as they were, says so in
+// the log and leaves the HUD's notice up until a save works.
 void CustomThread::SaveIfRequested() {
     if (!saveRequested) return;
     uint8_t bytes[editor::kTableRows * kRecordBytes];
@@ -61,31 +80,28 @@ void CustomThread::SaveIfRequested() {
     for (int32_t row = 0; row <= lastIndex; ++row, size += kRecordBytes) {
         editor::save::EncodeRecord({placements[row], transforms[row]}, bytes + size);
     }
-    if (!platform::ReplaceFileContents(kFileName, bytes, size)) {
-        LogWarn("Saving %s failed; the earlier file is kept", kFileName);
+    editor::save::SaveOutcome outcome = editor::save::SaveKeepingCopies(kFileName, bytes, size);
+    saveFailed = outcome == editor::save::SaveOutcome::Failed;
+    if (saveFailed) LogWarn("Saving %s failed; the earlier file is kept", kFileName);
+    if (outcome == editor::save::SaveOutcome::SavedWithoutCopy) {
+        LogWarn("Saved %s, but kept no copy of the file it replaced", kFileName);
     }
     saveRequested = false;
 }
 
-// The table is emptied first; its props stay in the world. A missing or unreadable file builds
-// nothing.
+// The table is emptied first; its props stay in the world. A missing file builds nothing; one
+// that is there but cannot be read whole says so, after the props of the records read whole.
 void CustomThread::LoadIfRequested() {
     if (!loadRequested) return;
     ForgetAllRows();
-    platform::FileSystem& files = platform::Files();
-    uint64_t size = 0;
-    platform::FileSystem::Handle file =
-        files.RegularFileSize(kFileName, size) ? files.OpenForReading(kFileName) : nullptr;
-    if (file) {
-        RecordReader reader(files, file, size / kRecordBytes);
-        editor::PlacementRecord record;
-        while (editor::save::TakesAnother(lastIndex + 1) && reader.Next(record)) {
-            if (editor::save::Judge(record, lastIndex + 1) == editor::save::Verdict::Taken) {
-                CreateLoadedProp(record);
-            }
+    SaveFileReader reader;
+    editor::PlacementRecord record;
+    while (editor::save::TakesAnother(lastIndex + 1) && reader.Next(record)) {
+        if (editor::save::Judge(record, lastIndex + 1) == editor::save::Verdict::Taken) {
+            CreateLoadedProp(record);
         }
-        files.Close(file);
     }
+    if (reader.Failed()) LogWarn("Loading %s failed; it could not be read whole", kFileName);
     loadRequested = false;
 }
 

@@ -7,7 +7,22 @@
 namespace platform {
 
 namespace {
+
 FileSystem* g_files = nullptr;
+
+// How many names a temporary file tries before it gives up: each one taken was left by an
+// earlier process that had the same id and died mid-way.
+constexpr int kNamesTried = 100;
+
+// Name `attempt` (0 first) of a temporary file of this process's own beside `file`:
+// "<file>.<process id>.tmp", then with ".2", ".3", ... before ".tmp".
+bool TemporaryName(const char* file, int attempt, char (&name)[kMaxPathSize]) {
+    char number[16] = "";
+    if (attempt > 0) std::snprintf(number, sizeof number, ".%d", attempt + 1);
+    int length = std::snprintf(name, sizeof name, "%s.%u%s.tmp", file, CurrentProcessId(), number);
+    return length > 0 && static_cast<size_t>(length) < sizeof name;
+}
+
 }  // namespace
 
 FileSystem& SystemFiles();
@@ -16,21 +31,66 @@ FileSystem& Files() { return g_files ? *g_files : SystemFiles(); }
 
 void UseFiles(FileSystem* files) { g_files = files; }
 
-bool ReplaceFileContents(const char* path, const void* bytes, size_t size) {
-    // Named after this process, so that a file left by a process that died mid-way never stands
-    // in the way of a later one; and created new, so that nothing else is ever taken for it.
-    char temporary[kMaxPathSize];
-    int length = std::snprintf(temporary, sizeof temporary, "%s.%u.tmp", path, CurrentProcessId());
-    if (length < 0 || static_cast<size_t>(length) >= sizeof temporary) return false;
-
+Replacement::~Replacement() {
     FileSystem& files = Files();
-    FileSystem::Handle file = files.CreateNew(temporary);
-    if (!file) return false;
-    bool written = files.Write(file, bytes, size) && files.FlushToDisk(file);
-    bool closed = files.Close(file);
-    if (written && closed && files.Replace(temporary, path)) return true;
-    files.Remove(temporary);
-    return false;
+    if (file_) files.Close(file_);
+    if (made_) files.Remove(temporary_);
+}
+
+bool Replacement::Prepare(const char* path, const void* bytes, size_t size) {
+    if (!Begin(path)) return false;
+    Write(bytes, size);
+    return Finish();  // which fails, leaving nothing behind, when the write did
+}
+
+bool Replacement::Begin(const char* path) {
+    FileSystem& files = Files();
+    if (made_ || !files.FinalPath(path, target_)) return false;
+    // Created new, so that nothing else is ever taken for it; a name that is taken is passed by.
+    for (int attempt = 0; !file_ && attempt < kNamesTried; ++attempt) {
+        if (!TemporaryName(target_, attempt, temporary_)) return false;
+        file_ = files.CreateNew(temporary_, target_);
+        if (!file_ && !files.Exists(temporary_)) return false;
+    }
+    made_ = file_ != nullptr;
+    return made_;
+}
+
+bool Replacement::Write(const void* bytes, size_t size) {
+    if (!file_ || failed_) return false;
+    failed_ = !Files().Write(file_, bytes, size);
+    return !failed_;
+}
+
+bool Replacement::Finish() {
+    if (!file_) return false;
+    FileSystem& files = Files();
+    bool written = !failed_ && files.FlushToDisk(file_);
+    bool closed = files.Close(file_);
+    file_ = nullptr;
+    finished_ = written && closed;
+    if (!finished_) {
+        files.Remove(temporary_);
+        made_ = false;
+    }
+    return finished_;
+}
+
+bool Replacement::Commit() {
+    if (!finished_ || !Files().Replace(temporary_, target_)) return false;
+    made_ = finished_ = false;
+    return true;
+}
+
+bool Replacement::CommitKeeping(const char* keepAs) {
+    if (!finished_ || !Files().ReplaceKeeping(temporary_, target_, keepAs)) return false;
+    made_ = finished_ = false;
+    return true;
+}
+
+bool ReplaceFileContents(const char* path, const void* bytes, size_t size) {
+    Replacement replacement;
+    return replacement.Prepare(path, bytes, size) && replacement.Commit();
 }
 
 }  // namespace platform

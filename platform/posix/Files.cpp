@@ -1,4 +1,5 @@
 // POSIX file operations for the native build.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/Files.h"
 
@@ -22,32 +24,78 @@ int ToDescriptor(FileSystem::Handle file) {
     return static_cast<int>(reinterpret_cast<intptr_t>(file) - 1);
 }
 
+// Opens without waiting (the plain open of a FIFO waits for its other end) and keeps only a
+// regular file, on which O_NONBLOCK changes nothing.
+int OpenRegularFile(const char* path, int flags, mode_t mode = 0) {
+    int descriptor = open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
+    if (descriptor < 0) return -1;
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+// What may be replaced: nothing, or a regular file that may be written. Write permission is read
+// from the mode, as Windows reads its read-only attribute, so that root is refused too.
+bool Replaceable(const char* path) {
+    struct stat status;
+    if (lstat(path, &status) != 0) return errno == ENOENT;
+    return S_ISREG(status.st_mode) && (status.st_mode & 0222) != 0;
+}
+
+bool CopyText(const char* text, char (&into)[kMaxPathSize]) {
+    size_t length = std::strlen(text);
+    if (length >= sizeof into) return false;
+    std::memcpy(into, text, length + 1);
+    return true;
+}
+
+// Links followed before a path counts as a loop, as the system's own limit.
+constexpr int kMaxLinks = 40;
+
 class PosixFiles final : public FileSystem {
 public:
-    bool RegularFileSize(const char* path, uint64_t& size) override {
+    Handle OpenForReading(const char* path) override {
+        return ToHandle(OpenRegularFile(path, O_RDONLY));
+    }
+
+    bool Size(Handle file, uint64_t& size) override {
         struct stat status;
-        if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+        if (fstat(ToDescriptor(file), &status) != 0) return false;
         size = static_cast<uint64_t>(status.st_size);
         return true;
     }
 
-    Handle OpenForReading(const char* path) override {
-        int descriptor = open(path, O_RDONLY | O_CLOEXEC);
-        if (descriptor < 0) return nullptr;
+    bool Exists(const char* path) override {
         struct stat status;
-        if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-            close(descriptor);
-            return nullptr;
+        return lstat(path, &status) == 0;
+    }
+
+    // Made private first when it takes another file's permissions, which may be narrower than
+    // the default. A read-only file's are not taken: it is not replaced, and the file made for
+    // it must go again.
+    Handle CreateNew(const char* path, const char* permissionsOf) override {
+        struct stat model;
+        bool keeps = permissionsOf && stat(permissionsOf, &model) == 0 && S_ISREG(model.st_mode) &&
+                     (model.st_mode & 0222);
+        int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, keeps ? 0600 : 0666);
+        if (descriptor >= 0 && keeps) {
+            // A file system without permissions refuses to change them; the file is still good.
+            fchmod(descriptor, model.st_mode & 07777);
         }
         return ToHandle(descriptor);
     }
 
-    Handle CreateNew(const char* path) override {
-        return ToHandle(open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    }
-
+    // POSIX files are shared and have no text mode: a line feed is the line end already.
     Handle CreateForAppending(const char* path) override {
-        return ToHandle(open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666));
+        int descriptor = OpenRegularFile(path, O_WRONLY | O_CREAT | O_APPEND, 0666);
+        if (descriptor >= 0 && ftruncate(descriptor, 0) != 0) {
+            close(descriptor);
+            return nullptr;
+        }
+        return ToHandle(descriptor);
     }
 
     size_t Read(Handle file, void* into, size_t bytes) override {
@@ -78,9 +126,64 @@ public:
 
     bool Close(Handle file) override { return close(ToDescriptor(file)) == 0; }
 
-    bool Replace(const char* from, const char* to) override { return std::rename(from, to) == 0; }
+    // A relative link leads on from the folder that holds it.
+    bool FinalPath(const char* path, char (&final)[kMaxPathSize]) override {
+        if (!CopyText(path, final)) return false;
+        for (int links = 0; links <= kMaxLinks; ++links) {
+            char target[kMaxPathSize];
+            ssize_t length = readlink(final, target, sizeof target);
+            if (length < 0) return true;  // no link: this is where the path leads
+            if (static_cast<size_t>(length) >= sizeof target) return false;
+            target[length] = '\0';
+            const char* slash = std::strrchr(final, '/');
+            size_t folder = target[0] == '/' || !slash ? 0 : static_cast<size_t>(slash - final) + 1;
+            if (folder + static_cast<size_t>(length) >= sizeof final) return false;
+            std::memcpy(final + folder, target, static_cast<size_t>(length) + 1);
+        }
+        return false;
+    }
 
-    bool Remove(const char* path) override { return unlink(path) == 0; }
+    bool Replace(const char* from, const char* to) override {
+        return Replaceable(to) && std::rename(from, to) == 0;
+    }
+
+    // A second name for the old file first, so that it stays whole whatever the rename does.
+    bool ReplaceKeeping(const char* from, const char* to, const char* keepAs) override {
+        if (!Replaceable(to) || link(to, keepAs) != 0) return false;
+        if (std::rename(from, to) == 0) return true;
+        unlink(keepAs);
+        return false;
+    }
+
+    // A read-only file stays, as on Windows.
+    bool Remove(const char* path) override {
+        struct stat status;
+        if (lstat(path, &status) == 0 && S_ISREG(status.st_mode) && !(status.st_mode & 0222)) {
+            return false;
+        }
+        return unlink(path) == 0;
+    }
+
+    // Links are described as themselves, not as what they lead to.
+    bool ListFolder(const char* folder, const char* prefix, EntryVisitor& visitor) override {
+        DIR* listing = opendir(folder);
+        if (!listing) return false;
+        size_t prefixLength = std::strlen(prefix);
+        while (const dirent* entry = readdir(listing)) {
+            if (std::strncmp(entry->d_name, prefix, prefixLength) != 0 ||
+                std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) {
+                continue;
+            }
+            struct stat status;
+            bool regular =
+                fstatat(dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(status.st_mode);
+            visitor.Visit(
+                {entry->d_name, regular, regular ? static_cast<uint64_t>(status.st_size) : 0});
+        }
+        closedir(listing);
+        return true;
+    }
 };
 
 }  // namespace

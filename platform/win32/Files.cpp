@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/Files.h"
 
@@ -10,36 +12,132 @@ namespace platform {
 
 namespace {
 
-FileSystem::Handle ToHandle(HANDLE file) { return file == INVALID_HANDLE_VALUE ? nullptr : file; }
+// The handle of a text file (the log) carries a tag in its lowest bit, which says that its line
+// feeds go out as CR LF. The system ignores the two low bits of a kernel handle, which are left
+// to the caller's own use, and every call here strips the tag all the same.
+constexpr uintptr_t kTextTag = 1;
+
+FileSystem::Handle ToHandle(HANDLE file, uintptr_t tag = 0) {
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    return reinterpret_cast<FileSystem::Handle>(reinterpret_cast<uintptr_t>(file) | tag);
+}
+HANDLE Native(FileSystem::Handle file) {
+    return reinterpret_cast<HANDLE>(reinterpret_cast<uintptr_t>(file) & ~kTextTag);
+}
+bool IsText(FileSystem::Handle file) { return reinterpret_cast<uintptr_t>(file) & kTextTag; }
+
+// Keeps only a file on a disk: a pipe or a device opened by its name is closed again.
+HANDLE OnlyDiskFile(HANDLE file) {
+    if (file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
+}
 
 // ReadFile and WriteFile take at most a DWORD of bytes at a time.
 constexpr size_t kMaxChunk = 1u << 30;
 
+bool WriteAll(HANDLE file, const char* at, size_t bytes) {
+    size_t done = 0;
+    while (done < bytes) {
+        DWORD put = 0;
+        DWORD asked = static_cast<DWORD>(std::min(bytes - done, kMaxChunk));
+        if (!WriteFile(file, at + done, asked, &put, nullptr) || put == 0) return false;
+        done += put;
+    }
+    return true;
+}
+
+// As the C runtime's text stream writes: every line feed as a carriage return and a line feed.
+// A piece of up to kTextPiece bytes goes out in one write, so that a log line lands whole.
+constexpr size_t kTextPiece = 1024;
+
+bool WriteText(HANDLE file, const char* at, size_t bytes) {
+    char piece[2 * kTextPiece];
+    while (bytes > 0) {
+        size_t taken = std::min(bytes, kTextPiece);
+        size_t out = 0;
+        for (size_t i = 0; i < taken; ++i) {
+            if (at[i] == '\n') piece[out++] = '\r';
+            piece[out++] = at[i];
+        }
+        if (!WriteAll(file, piece, out)) return false;
+        at += taken;
+        bytes -= taken;
+    }
+    return true;
+}
+
+bool CopyText(const char* text, char (&into)[kMaxPathSize]) {
+    size_t length = std::strlen(text);
+    if (length >= sizeof into) return false;
+    std::memcpy(into, text, length + 1);
+    return true;
+}
+
+// A path as the wide functions take it, made full: ReplaceFileW (Wine's, at least) refuses a
+// bare file name.
+class FullPath {
+public:
+    explicit FullPath(const char* path) {
+        wchar_t wide[kMaxPathSize];
+        if (!MultiByteToWideChar(CP_ACP, 0, path, -1, wide, kMaxPathSize)) return;
+        DWORD length = GetFullPathNameW(wide, kLength, text_, nullptr);
+        valid_ = length > 0 && length < kLength;
+    }
+    explicit operator bool() const { return valid_; }
+    const wchar_t* get() const { return text_; }
+    // What is there: INVALID_FILE_ATTRIBUTES when nothing is.
+    DWORD Attributes() const { return GetFileAttributesW(text_); }
+
+private:
+    static constexpr DWORD kLength = 2 * kMaxPathSize;
+    wchar_t text_[kLength] = {};
+    bool valid_ = false;
+};
+
+// What is no regular file: a folder, a device, a link.
+constexpr DWORD kNoFile =
+    FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT;
+
+// What may be replaced, besides nothing: a regular file that is not read-only.
+bool MayReplace(DWORD attributes) { return !(attributes & (kNoFile | FILE_ATTRIBUTE_READONLY)); }
+
+constexpr DWORD kReplaceFlags = REPLACEFILE_IGNORE_MERGE_ERRORS;
+
 class Win32Files final : public FileSystem {
 public:
-    bool RegularFileSize(const char* path, uint64_t& size) override {
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return false;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
-        size = uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+    // A folder cannot be opened this way, so only files come back.
+    Handle OpenForReading(const char* path) override {
+        return ToHandle(OnlyDiskFile(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
+    }
+
+    bool Size(Handle file, uint64_t& size) override {
+        LARGE_INTEGER length;
+        if (!GetFileSizeEx(Native(file), &length)) return false;
+        size = static_cast<uint64_t>(length.QuadPart);
         return true;
     }
 
-    // A folder cannot be opened this way, so only files come back.
-    Handle OpenForReading(const char* path) override {
-        return ToHandle(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    bool Exists(const char* path) override {
+        return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
     }
 
-    Handle CreateNew(const char* path) override {
+    // The permissions of the file it replaces come with the system's replace (Replace).
+    Handle CreateNew(const char* path, const char* /*permissionsOf*/) override {
         return ToHandle(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     }
 
-    // Asking only to append makes every write land at the end in one piece.
+    // Asking only to append makes every write land at the end in one piece; the C runtime's
+    // stream shares reading and writing.
     Handle CreateForAppending(const char* path) override {
-        return ToHandle(CreateFileA(path, FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ, nullptr,
-                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return ToHandle(OnlyDiskFile(CreateFileA(path, FILE_APPEND_DATA | SYNCHRONIZE,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)),
+                        kTextTag);
     }
 
     size_t Read(Handle file, void* into, size_t bytes) override {
@@ -48,7 +146,7 @@ public:
         while (done < bytes) {
             DWORD got = 0;
             DWORD asked = static_cast<DWORD>(std::min(bytes - done, kMaxChunk));
-            if (!ReadFile(file, at + done, asked, &got, nullptr) || got == 0) break;
+            if (!ReadFile(Native(file), at + done, asked, &got, nullptr) || got == 0) break;
             done += got;
         }
         return done;
@@ -56,25 +154,89 @@ public:
 
     bool Write(Handle file, const void* from, size_t bytes) override {
         const auto* at = static_cast<const char*>(from);
-        size_t done = 0;
-        while (done < bytes) {
-            DWORD put = 0;
-            DWORD asked = static_cast<DWORD>(std::min(bytes - done, kMaxChunk));
-            if (!WriteFile(file, at + done, asked, &put, nullptr) || put == 0) return false;
-            done += put;
-        }
-        return true;
+        return IsText(file) ? WriteText(Native(file), at, bytes)
+                            : WriteAll(Native(file), at, bytes);
     }
 
-    bool FlushToDisk(Handle file) override { return FlushFileBuffers(file) != 0; }
+    bool FlushToDisk(Handle file) override { return FlushFileBuffers(Native(file)) != 0; }
 
-    bool Close(Handle file) override { return CloseHandle(file) != 0; }
+    bool Close(Handle file) override { return CloseHandle(Native(file)) != 0; }
 
+    // The system names the file an open handle reaches, links followed.
+    bool FinalPath(const char* path, char (&final)[kMaxPathSize]) override {
+        HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            // Nothing there: the path leads to itself. Something that cannot be opened (a link
+            // that leads nowhere) is not followed, and not replaced either.
+            return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES && CopyText(path, final);
+        }
+        char found[kMaxPathSize + 8];  // with the "\\?\" that the system puts first
+        DWORD length = GetFinalPathNameByHandleA(file, found, sizeof found,
+                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        CloseHandle(file);
+        if (length == 0 || length >= sizeof found) return false;
+        if (std::strncmp(found, "\\\\?\\UNC\\", 8) == 0) {
+            found[6] = '\\';
+            return CopyText(found + 6, final);  // "\\server\share\..."
+        }
+        return CopyText(std::strncmp(found, "\\\\?\\", 4) == 0 ? found + 4 : found, final);
+    }
+
+    // A new file is moved into place, never over one that came meanwhile.
     bool Replace(const char* from, const char* to) override {
-        return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        FullPath source(from), target(to);
+        if (!source || !target) return false;
+        DWORD attributes = target.Attributes();
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            return MoveFileExW(source.get(), target.get(), MOVEFILE_WRITE_THROUGH) != 0;
+        }
+        return MayReplace(attributes) &&
+               ReplaceFileW(target.get(), source.get(), nullptr, kReplaceFlags, nullptr, nullptr);
+    }
+
+    bool ReplaceKeeping(const char* from, const char* to, const char* keepAs) override {
+        FullPath source(from), target(to), kept(keepAs);
+        if (!source || !target || !kept) return false;
+        DWORD attributes = target.Attributes();
+        if (attributes == INVALID_FILE_ATTRIBUTES || !MayReplace(attributes) ||
+            kept.Attributes() != INVALID_FILE_ATTRIBUTES) {
+            return false;
+        }
+        if (ReplaceFileW(target.get(), source.get(), kept.get(), kReplaceFlags, nullptr, nullptr)) {
+            return true;
+        }
+        // The system moved the old file aside but could not move the new one in: it goes back.
+        if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+            MoveFileExW(kept.get(), target.get(), MOVEFILE_WRITE_THROUGH);
+        }
+        return false;
     }
 
     bool Remove(const char* path) override { return DeleteFileA(path) != 0; }
+
+    // Links are described as themselves, not as what they lead to.
+    bool ListFolder(const char* folder, const char* prefix, EntryVisitor& visitor) override {
+        char pattern[2 * kMaxPathSize];
+        int length = std::snprintf(pattern, sizeof pattern, "%s\\%s*", folder, prefix);
+        if (length < 0 || static_cast<size_t>(length) >= sizeof pattern) return false;
+        WIN32_FIND_DATAA entry;
+        HANDLE listing = FindFirstFileA(pattern, &entry);
+        if (listing == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+        size_t prefixLength = std::strlen(prefix);
+        do {
+            // The pattern matches short names too: only the name itself counts.
+            if (std::strncmp(entry.cFileName, prefix, prefixLength) != 0 ||
+                std::strcmp(entry.cFileName, ".") == 0 || std::strcmp(entry.cFileName, "..") == 0) {
+                continue;
+            }
+            bool regular = !(entry.dwFileAttributes & kNoFile);
+            visitor.Visit({entry.cFileName, regular,
+                           regular ? uint64_t{entry.nFileSizeHigh} << 32 | entry.nFileSizeLow : 0});
+        } while (FindNextFileA(listing, &entry));
+        FindClose(listing);
+        return true;
+    }
 };
 
 }  // namespace

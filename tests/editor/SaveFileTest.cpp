@@ -6,10 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <set>
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "tests/support/Fifo.h"
+#include "tests/support/Links.h"
 #endif
 
 #include "platform/Platform.h"
@@ -29,6 +34,9 @@ constexpr const char* kSaveFile = "ObjectSave.bin";
 // The save's own temporary file, named after this process.
 const std::string kTempFile =
     "ObjectSave.bin." + std::to_string(platform::CurrentProcessId()) + ".tmp";
+constexpr const char* kLoadWarning =
+    "WARN: Loading ObjectSave.bin failed; it could not be read whole";
+constexpr const char* kSaveWarning = "WARN: Saving ObjectSave.bin failed; the earlier file is kept";
 constexpr uint32_t kModels[13] = {0x64E8A2AB, 0xB11224A5, 0x9096996C, 0x571180C8, 0x5B76857D,
                                   0x3FF006F5, 0x3BF5F0E5, 0x6A299B19, 0x40433D8B, 0x4F9981BE,
                                   0xA2691108, 0xAC2F3ABC, 0xA7579118};
@@ -67,7 +75,38 @@ Record SampleRecord(int index) {
     return {index % 13, 0x100 + index, {1.5f + f, -2.25f - f, 10.0f + f, 0.0f, 0.0f, 0.6f, 0.8f}};
 }
 
-void WriteFile(const std::string& bytes) { std::ofstream(kSaveFile, std::ios::binary) << bytes; }
+void WriteFile(const std::string& bytes, const std::string& path = kSaveFile) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Copy `number` that SAVE keeps of the file it replaced.
+std::string CopyName(int number) { return std::string(kSaveFile) + "." + std::to_string(number); }
+
+// What the save file holds ("" when it is no file), and each copy beside it by its number.
+struct Saves {
+    std::string file;
+    std::map<int, std::string> copies;
+    bool operator==(const Saves&) const = default;
+};
+Saves SavesNow() {
+    auto bytes = [](const fs::path& path) {
+        return fs::is_regular_file(path) ? ReadBytes(path) : std::string();
+    };
+    Saves saves{bytes(kSaveFile), {}};
+    const std::string prefix = std::string(kSaveFile) + ".";
+    for (const std::string& name : Entries(".")) {
+        if (name.rfind(prefix, 0) != 0) continue;
+        std::string number = name.substr(prefix.size());
+        if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos) {
+            saves.copies[std::stoi(number)] = bytes(name);
+        }
+    }
+    return saves;
+}
+void PrintTo(const Saves& saves, std::ostream* out) {
+    *out << "a file of " << saves.file.size() << " bytes; copies";
+    for (const auto& [number, copy] : saves.copies) *out << " " << number << ": " << copy.size();
+}
 
 class SaveFileTest : public EditorFixture {
 protected:
@@ -96,6 +135,13 @@ protected:
         EXPECT_EQ(prop.position.x, record.values[0]);
         EXPECT_EQ(prop.position.z, record.values[2]);
         EXPECT_THAT(prop.quaternion, ElementsAreArray(record.values + 3, 4));
+    }
+    // The file operations that a SAVE or LOAD makes, in order, when none fails.
+    template <typename Click>
+    std::vector<std::string> StepsOf(Click click) {
+        FaultyFiles files;
+        click();
+        return files.operations;
     }
     // The one line a failed save leaves.
     void ExpectOneSaveWarning() {
@@ -261,10 +307,11 @@ TEST_F(SaveFileTest, AFortyByteFileGivesOneProp) {
 }
 
 // Files that give nothing: the table is emptied, no prop is created, the old props stay and
-// `selected` keeps naming the last one.
+// `selected` keeps naming the last one. One that is there but cannot be read says so.
 struct EmptyLoadCase {
     const char* name;
     void (*prepare)();
+    bool unreadable = false;
 };
 
 class EmptyLoadTest : public SaveFileTest, public testing::WithParamInterface<EmptyLoadCase> {};
@@ -281,6 +328,10 @@ TEST_P(EmptyLoadTest, LeavesTheTableEmpty) {
     EXPECT_FALSE(editor.loadRequested);
     EXPECT_NE(host.world.FindProp(first), nullptr);
     EXPECT_NE(host.world.FindProp(second), nullptr);
+    if (GetParam().unreadable) {
+        EXPECT_THAT(log.lines, ElementsAre(kLoadWarning));
+        log.lines.clear();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -288,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(EmptyLoadCase{"Empty", [] { WriteFile(""); }}, EmptyLoadCase{"Missing", [] {}},
                     EmptyLoadCase{"ShorterThanARecord", [] { WriteFile(std::string(35, '\0')); }},
                     EmptyLoadCase{"ADirectory",
-                                  [] { fs::create_directories(fs::path(kSaveFile) / "x"); }},
+                                  [] { fs::create_directories(fs::path(kSaveFile) / "x"); }, true},
                     EmptyLoadCase{"OnlyUnusableRecords",
                                   [] {
                                       Record bad = SampleRecord(0);
@@ -418,20 +469,15 @@ TEST_F(SaveFileTest, TheLastModelOfTheCatalogueLoads) {
 }
 
 // A LOAD that fails at any one of its file operations (a read stops short, cutting a record)
-// builds props from the records it read whole, in file order, from nothing else, and lets go of
-// the file.
+// builds props from the records it read whole, in file order, from nothing else, lets go of the
+// file, and says so unless only the close failed.
 TEST_F(SaveFileTest, ALoadThatFailsAtAnyStepBuildsOnlyRecordsReadWhole) {
     constexpr int kUnusableFirst = 40;
     std::vector<Record> records;
     for (int i = 0; i < 130; ++i) records.push_back(SampleRecord(i));
     for (int i = 0; i < kUnusableFirst; ++i) records[i].model = 13;
     WriteFile(Encode(records));
-    std::vector<std::string> steps;
-    {
-        FaultyFiles files;
-        Load();
-        steps = files.operations;
-    }
+    const std::vector<std::string> steps = StepsOf([this] { Load(); });
     ASSERT_EQ(editor.lastIndex, 89);
 
     for (size_t step = 1; step <= steps.size(); ++step) {
@@ -445,6 +491,12 @@ TEST_F(SaveFileTest, ALoadThatFailsAtAnyStepBuildsOnlyRecordsReadWhole) {
             ExpectRowHolds(row, records[kUnusableFirst + row]);
         }
         EXPECT_EQ(files.openFiles, 0);
+        if (steps[step - 1] == "Close") {
+            EXPECT_THAT(log.lines, testing::IsEmpty());
+        } else {
+            EXPECT_THAT(log.lines, ElementsAre(kLoadWarning));
+        }
+        log.lines.clear();
     }
 }
 
@@ -452,14 +504,17 @@ TEST_F(SaveFileTest, ALoadThatFailsAtAnyStepBuildsOnlyRecordsReadWhole) {
 TEST_F(SaveFileTest, ASaveThatCannotWriteKeepsTheOldFile) {
     std::string old = Encode({SampleRecord(1), SampleRecord(2)});
     WriteFile(old);
-    fs::create_directories(fs::path(kTempFile) / "blocker");  // the new file cannot be made
     Spawn();
-    Save();
+    {
+        FaultyFiles files;
+        files.FailOperation(2);  // the temporary file cannot be made
+        Save();
+        EXPECT_EQ(files.operations[1], "CreateNew");
+    }
     EXPECT_EQ(ReadBytes(kSaveFile), old);
     EXPECT_FALSE(editor.saveRequested);
     ExpectOneSaveWarning();
 
-    fs::remove_all(kTempFile);
     Save();
     EXPECT_EQ(fs::file_size(kSaveFile), 36u);
     EXPECT_FALSE(fs::exists(kTempFile));
@@ -515,19 +570,17 @@ TEST_F(SaveFileTest, ASaveThatFailsAtAnyStepKeepsTheOldFile) {
     WriteFile(old);
     Spawn();
     Spawn();
-    std::vector<std::string> steps;
-    {
-        FaultyFiles files;
-        Save();
-        steps = files.operations;
-    }
-    // The bytes are on the disk before they replace the old file.
-    EXPECT_THAT(steps, ElementsAre("CreateNew", "Write", "FlushToDisk", "Close", "Replace"));
+    const std::vector<std::string> steps = StepsOf([this] { Save(); });
+    // The bytes are on the disk before they replace the old file, which is kept.
+    EXPECT_THAT(std::vector<std::string>(steps.begin(), steps.begin() + 5),
+                ElementsAre("FinalPath", "CreateNew", "Write", "FlushToDisk", "Close"));
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "ReplaceKeeping"), 1);
     const std::string saved = ReadBytes(kSaveFile);
     ASSERT_EQ(saved.size(), 72u);
 
     for (size_t step = 1; step <= steps.size(); ++step) {
         SCOPED_TRACE(testing::Message() << "step " << step << ", " << steps[step - 1] << ", fails");
+        for (const std::string& name : Entries(".")) fs::remove(name);
         WriteFile(old);
         {
             FaultyFiles files;
@@ -535,16 +588,159 @@ TEST_F(SaveFileTest, ASaveThatFailsAtAnyStepKeepsTheOldFile) {
             Save();
             EXPECT_EQ(files.openFiles, 0);
         }
-        EXPECT_EQ(ReadBytes(kSaveFile), old);
-        EXPECT_THAT(log.lines,
-                    ElementsAre("WARN: Saving ObjectSave.bin failed; the earlier file is kept"));
+        if (ReadBytes(kSaveFile) == old) {
+            EXPECT_THAT(log.lines, ElementsAre(kSaveWarning));
+            EXPECT_EQ(Entries("."), std::set<std::string>{kSaveFile});
+        } else {
+            EXPECT_EQ(ReadBytes(kSaveFile), saved);
+        }
         log.lines.clear();
-        EXPECT_EQ(Entries("."), std::set<std::string>{kSaveFile});
     }
+    for (const std::string& name : Entries(".")) fs::remove(name);
+    WriteFile(old);
     Save();
     EXPECT_EQ(ReadBytes(kSaveFile), saved);
 }
 
+// SAVE keeps the file it replaces as the next copy and lets the copies older than the last three
+// go: the last three layouts saved before the current one, whatever was there.
+TEST_F(SaveFileTest, ASaveKeepsTheLastThreeLayoutsItReplaced) {
+    const std::string players = Encode({SampleRecord(7)}) + std::string("\x01\x02", 2);
+    WriteFile(players);
+    std::vector<std::string> layouts = {players};  // in the order they were saved
+    for (int save = 1; save <= 5; ++save) {
+        SCOPED_TRACE(testing::Message() << "save " << save);
+        Spawn();
+        Save();
+        layouts.push_back(ReadBytes(kSaveFile));
+        EXPECT_EQ(fs::file_size(kSaveFile), 36u * save);
+        Saves expected{layouts.back(), {}};
+        for (int copy = std::max(1, save - 2); copy <= save; ++copy) {
+            expected.copies[copy] = layouts[copy - 1];
+        }
+        EXPECT_EQ(SavesNow(), expected);
+    }
+    Load();
+    EXPECT_EQ(editor.lastIndex, 4);  // LOAD reads the save file as ever
+}
+
+// A layout saved again, or the one the newest copy holds already, is worth no new copy: the
+// copies are distinct, each from the one before it.
+TEST_F(SaveFileTest, ASaveKeepsNoCopyTheSameAsTheNewFileOrTheNewestCopy) {
+    Spawn();
+    Save();
+    const std::string one = ReadBytes(kSaveFile);
+    Save();
+    EXPECT_EQ(SavesNow(), (Saves{one, {}}));
+    Spawn();
+    Save();
+    const std::string two = ReadBytes(kSaveFile);
+    EXPECT_EQ(SavesNow(), (Saves{two, {{1, one}}}));
+    WriteFile(one);  // the player put copy 1 back by hand
+    Spawn();
+    Save();
+    EXPECT_EQ(SavesNow(), (Saves{ReadBytes(kSaveFile), {{1, one}}}));
+}
+
+// A file too large to keep leaves the save as it would be without copies, says once that no copy
+// was kept, and keeps the copies as they were.
+TEST_F(SaveFileTest, AFileLargerThanACopyMayBeIsSavedOverAndSaysSo) {
+    WriteFile("first copy", CopyName(1));
+    WriteFile(std::string(4097, '\x01'));
+    Spawn();
+    Save();
+    EXPECT_EQ(SavesNow(), (Saves{ReadBytes(kSaveFile), {{1, "first copy"}}}));
+    EXPECT_EQ(fs::file_size(kSaveFile), 36u);
+    EXPECT_THAT(
+        log.lines,
+        ElementsAre("WARN: Saved ObjectSave.bin, but kept no copy of the file it replaced"));
+    log.lines.clear();
+}
+
+// A copy the player made read-only is never dropped; the others still keep the last three.
+TEST_F(SaveFileTest, AReadOnlyCopyStays) {
+    WriteFile("first copy", CopyName(1));
+    WriteFile("second copy", CopyName(2));
+    WriteFile("third copy", CopyName(3));
+    const fs::perms readOnly =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(CopyName(1), readOnly);
+    WriteFile(Encode({SampleRecord(4)}));
+    for (int save = 1; save <= 2; ++save) {
+        Spawn();
+        Save();
+    }
+    Saves now = SavesNow();
+    EXPECT_EQ(now.copies.size(), 4u);
+    EXPECT_EQ(now.copies[1], "first copy");
+    EXPECT_EQ(now.copies.count(2), 0u);
+    EXPECT_EQ(now.copies.count(5), 1u);
+    fs::permissions(CopyName(1), fs::perms::owner_write, fs::perm_options::add);
+}
+
+// The largest file a copy keeps is kept whole.
+TEST_F(SaveFileTest, AFileAsLargeAsACopyMayBeIsKept) {
+    const std::string largest(4096, '\x02');
+    WriteFile(largest);
+    Spawn();
+    Save();
+    EXPECT_EQ(SavesNow(), (Saves{ReadBytes(kSaveFile), {{1, largest}}}));
+}
+
+// At whichever step a save with copies fails, the save file is the old one or the new one, whole;
+// the old layout is the next copy or the log says it was not kept; and no copy goes but the
+// oldest, once the new one is in (or stays, when its removal fails).
+TEST_F(SaveFileTest, ACopyThatFailsAtAnyStepLosesNothingElse) {
+    const std::string old = Encode({SampleRecord(1), SampleRecord(2), SampleRecord(3)});
+    const std::map<int, std::string> copies = {{1, Encode({SampleRecord(5)})},
+                                               {2, Encode({SampleRecord(6)})},
+                                               {3, Encode({SampleRecord(7)})}};
+    auto prepare = [&] {
+        for (const std::string& name : Entries(".")) fs::remove(name);
+        WriteFile(old);
+        for (const auto& [number, copy] : copies) WriteFile(copy, CopyName(number));
+    };
+    prepare();
+    Spawn();
+    Spawn();
+    const std::vector<std::string> steps = StepsOf([this] { Save(); });
+    const std::string saved = ReadBytes(kSaveFile);
+    ASSERT_EQ(saved.size(), 72u);
+    const Saves kept{saved, {{2, copies.at(2)}, {3, copies.at(3)}, {4, old}}};
+    ASSERT_EQ(SavesNow(), kept);
+    Saves notDropped{saved, copies};
+    notDropped.copies[4] = old;
+    const Saves unchanged{old, copies};
+    const Saves uncopied{saved, copies};
+
+    for (size_t step = 1; step <= steps.size(); ++step) {
+        SCOPED_TRACE(testing::Message() << "step " << step << ", " << steps[step - 1] << ", fails");
+        prepare();
+        {
+            FaultyFiles files;
+            files.FailOperation(static_cast<int>(step));
+            Save();
+            EXPECT_EQ(files.openFiles, 0);
+        }
+        Saves now = SavesNow();
+        if (now == unchanged) {
+            EXPECT_THAT(log.lines, ElementsAre(kSaveWarning));
+        } else if (now == uncopied) {
+            EXPECT_THAT(log.lines, ElementsAre("WARN: Saved ObjectSave.bin, but kept no copy of "
+                                               "the file it replaced"));
+        } else if (steps[step - 1] == "Remove") {
+            EXPECT_EQ(now, notDropped);
+        } else {
+            EXPECT_EQ(now, kept);
+            EXPECT_THAT(log.lines, testing::IsEmpty());
+        }
+        log.lines.clear();
+        // Nothing is left of the save's own files.
+        for (const std::string& name : Entries(".")) {
+            EXPECT_THAT(name, testing::Not(testing::EndsWith(".tmp")));
+        }
+    }
+}
 // What others left beside the save file (another process's temporary file, or anything at the
 // name that saves once used for theirs) is neither taken nor removed, and blocks no save.
 struct BystanderCase {
@@ -574,11 +770,211 @@ INSTANTIATE_TEST_SUITE_P(
     Beside, BystanderTest,
     testing::Values(BystanderCase{"FolderAtTheOldTemporaryName", "ObjectSave.bin.tmp", true},
                     BystanderCase{"FileAtTheOldTemporaryName", "ObjectSave.bin.tmp", false},
+                    // A process that died while saving, with the id this one has now.
+                    BystanderCase{"AnEarlierProcessTemporaryFile", kTempFile, false},
+                    BystanderCase{"AFolderAtThisProcessTemporaryName", kTempFile, true},
                     BystanderCase{"AnotherProcessTemporaryFile",
                                   "ObjectSave.bin." +
                                       std::to_string(platform::CurrentProcessId() + 1) + ".tmp",
                                   false}),
     [](const testing::TestParamInfo<BystanderCase>& info) { return std::string(info.param.name); });
+
+// The save file as the player's folder may hold it: through a link, read-only, with permissions
+// of its own. SAVE writes where the link leads, keeps the permissions, and refuses what it may
+// not replace, saying so.
+TEST_F(SaveFileTest, ASaveOverAReadOnlyFileIsRefusedAndSaysSo) {
+    const std::string old = Encode({SampleRecord(1), SampleRecord(2)});
+    WriteFile(old);
+    const fs::perms readOnly =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(kSaveFile, readOnly);
+    Spawn();
+    Save();
+    EXPECT_EQ(ReadBytes(kSaveFile), old);
+    EXPECT_EQ(Entries("."), std::set<std::string>{kSaveFile});
+    ExpectOneSaveWarning();
+
+    fs::permissions(kSaveFile, fs::perms::owner_write, fs::perm_options::add);
+    Save();
+    EXPECT_EQ(fs::file_size(kSaveFile), 36u);
+}
+
+#ifndef _WIN32
+// The copy of the file it replaced lies beside the target, where it could be linked.
+TEST_F(SaveFileTest, ASaveWritesThroughALinkToItsTarget) {
+    const std::string old = Encode({SampleRecord(1), SampleRecord(2)});
+    std::ofstream("real.bin", std::ios::binary) << old;
+    ASSERT_TRUE(MakeLink("real.bin", kSaveFile));
+    Spawn();
+    Save();
+    EXPECT_EQ(fs::file_size("real.bin"), 36u);
+    EXPECT_EQ(ReadBytes(kSaveFile), ReadBytes("real.bin"));
+    EXPECT_TRUE(fs::is_symlink(kSaveFile));
+    EXPECT_EQ(ReadBytes("real.bin.1"), old);
+    EXPECT_EQ(Entries("."), (std::set<std::string>{kSaveFile, "real.bin", "real.bin.1"}));
+    Load();
+    EXPECT_EQ(editor.lastIndex, 0);
+}
+
+// Links of every kind: a chain, one into another folder, one that leads to no file yet.
+struct LinkCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link, what it leads to
+    std::string target;                                      // where the bytes belong
+};
+
+class SaveThroughLinkTest : public SaveFileTest, public testing::WithParamInterface<LinkCase> {};
+
+TEST_P(SaveThroughLinkTest, WritesTheTargetAndKeepsTheLinks) {
+    fs::create_directory("saves");
+    for (const auto& [link, leadsTo] : GetParam().links) {
+        ASSERT_TRUE(MakeLink(leadsTo, link));
+    }
+    Spawn();
+    Save();
+    EXPECT_EQ(fs::file_size(GetParam().target), 36u);
+    for (const auto& [link, leadsTo] : GetParam().links) {
+        EXPECT_TRUE(fs::is_symlink(link)) << link;
+        EXPECT_EQ(fs::read_symlink(link), leadsTo);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, SaveThroughLinkTest,
+    testing::Values(LinkCase{"ToNoFileYet", {{kSaveFile, "new.bin"}}, "new.bin"},
+                    LinkCase{
+                        "IntoAnotherFolder", {{kSaveFile, "saves/real.bin"}}, "saves/real.bin"},
+                    LinkCase{"AChain",
+                             {{kSaveFile, "saves/middle.bin"}, {"saves/middle.bin", "../end.bin"}},
+                             "end.bin"}),
+    [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+// Nothing but a regular file is replaced: not a FIFO, not a device behind a link.
+TEST_F(SaveFileTest, ASaveRefusesWhatIsNoRegularFile) {
+    for (const char* name : {"fifo", "device"}) {
+        SCOPED_TRACE(name);
+        fs::remove(kSaveFile);
+        if (std::string(name) == "fifo") {
+            ASSERT_TRUE(MakeFifo(kSaveFile));
+        } else {
+            ASSERT_TRUE(MakeLink("/dev/zero", kSaveFile));
+        }
+        fs::file_status before = fs::symlink_status(kSaveFile);
+        Spawn();
+        Save();
+        EXPECT_EQ(fs::symlink_status(kSaveFile).type(), before.type());
+        EXPECT_EQ(Entries("."), std::set<std::string>{kSaveFile});
+        ExpectOneSaveWarning();
+    }
+}
+
+// The file replaced keeps its permissions, whatever the process's mask; a new one gets what the
+// mask leaves of 0666.
+TEST_F(SaveFileTest, ASaveKeepsThePermissionsOfTheFileItReplaces) {
+    Spawn();
+    for (mode_t mask : {mode_t{0}, mode_t{022}}) {
+        mode_t saved = umask(mask);
+        for (mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}, mode_t{0666}}) {
+            SCOPED_TRACE(testing::Message() << "mask " << std::oct << mask << ", mode " << mode);
+            WriteFile("old");
+            chmod(kSaveFile, mode);
+            Save();
+            struct stat status {};
+            stat(kSaveFile, &status);
+            EXPECT_EQ(status.st_mode & 07777, mode);
+            EXPECT_EQ(fs::file_size(kSaveFile), 36u);
+        }
+        fs::remove(kSaveFile);
+        Save();
+        struct stat status {};
+        stat(kSaveFile, &status);
+        EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask);
+        umask(saved);
+    }
+}
+#endif
+
+// LOAD measures the file it opened: one that another program replaced in between loads whole.
+TEST_F(SaveFileTest, ALoadTakesTheSizeOfTheFileItOpened) {
+    const std::vector<Record> longer = {SampleRecord(1), SampleRecord(2), SampleRecord(3)};
+    WriteFile(Encode({SampleRecord(9)}));
+    FaultyFiles files;
+    files.before = [&](const std::string& operation) {
+        if (operation != "OpenForReading") return;
+        std::ofstream("longer.bin", std::ios::binary) << Encode(longer);
+        fs::rename("longer.bin", kSaveFile);
+    };
+    Load();
+    ASSERT_EQ(editor.lastIndex, 2);
+    for (int row = 0; row < 3; ++row) ExpectRowHolds(row, longer[row]);
+}
+
+#ifndef _WIN32
+// A FIFO that takes the file's place right before LOAD opens it: no wait for a writer.
+TEST_F(SaveFileTest, ALoadNeverWaitsForAFifo) {
+    WriteFile(Encode({SampleRecord(1)}));
+    FaultyFiles files;
+    files.before = [&](const std::string& operation) {
+        if (operation != "OpenForReading" || fs::is_fifo(kSaveFile)) return;
+        fs::remove(kSaveFile);
+        MakeFifo(kSaveFile);
+    };
+    FifoRescue rescue(kSaveFile);
+    Load();
+    EXPECT_FALSE(rescue.Needed()) << "LOAD waited for the FIFO's writer";
+    EXPECT_EQ(editor.lastIndex, -1);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_THAT(log.lines[0], testing::StartsWith("WARN: "));
+    log.lines.clear();
+}
+#endif
+
+// A file that is there but cannot be read says so; a missing one is no failure.
+TEST_F(SaveFileTest, ALoadThatCannotReadAnExistingFileSaysSo) {
+    fs::create_directories(fs::path(kSaveFile) / "inside");
+    Load();
+    EXPECT_THAT(log.lines, ElementsAre(kLoadWarning));
+    log.lines.clear();
+    fs::remove_all(kSaveFile);
+    Load();
+    EXPECT_THAT(log.lines, testing::IsEmpty());
+}
+
+// A SAVE that failed shows a notice under the counter until a SAVE works; one that works draws
+// nothing more than before.
+TEST_F(SaveFileTest, AFailedSaveShowsANoticeUntilASaveWorks) {
+    auto texts = [this](size_t mark) {
+        std::vector<std::string> shown;
+        for (const auto& call : CallsNamed("DISPLAY_TEXT_WITH_LITERAL_STRING", mark)) {
+            shown.push_back(TextArg(call, 3));
+        }
+        return shown;
+    };
+    Spawn();
+    size_t mark = Mark();
+    Tick();
+    const std::vector<std::string> plain = texts(mark);
+    Save();
+    mark = Mark();
+    Tick();
+    EXPECT_EQ(texts(mark), plain);
+
+    fs::remove(kSaveFile);
+    fs::create_directories(fs::path(kSaveFile) / "in-the-way");
+    Save();
+    ExpectOneSaveWarning();
+    for (int tick = 0; tick < 3; ++tick) {
+        mark = Mark();
+        Tick();
+        std::vector<std::string> shown = texts(mark);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), "SAVE FAILED"), 1);
+    }
+    fs::remove_all(kSaveFile);
+    Save();
+    mark = Mark();
+    Tick();
+    EXPECT_EQ(texts(mark), plain);
+}
 
 }  // namespace
 }  // namespace editor_test

@@ -194,7 +194,8 @@ TEST_P(LoadAgreementTest, ShowAndCheckSayWhatLoadBuilds) {
 INSTANTIATE_TEST_SUITE_P(Files, LoadAgreementTest, testing::ValuesIn(DamagedFiles()),
                          CaseName<DamagedFile>);
 
-// Nothing LOAD could read: it builds nothing, and the tool says it cannot read the file.
+// Nothing LOAD could read: it builds nothing (saying so when a file is there), and the tool says
+// it cannot read the file.
 class UnreadableFileTest : public editor_test::EditorFixture,
                            public testing::WithParamInterface<const char*> {
 protected:
@@ -209,6 +210,8 @@ TEST_P(UnreadableFileTest, LoadBuildsNothingAndCheckCannotRead) {
     Tick();
     EXPECT_EQ(editor.lastIndex, -1);
     EXPECT_THAT(CallsNamed("CREATE_OBJECT", mark), testing::IsEmpty());
+    EXPECT_EQ(log.lines.size(), std::string(GetParam()) == "folder" ? 1u : 0u);
+    log.lines.clear();
     for (const char* command : {"check", "show"}) {
         Outcome run = RunLayout({command, editor::save::kFileName});
         EXPECT_EQ(run.status, 2) << command;

@@ -98,6 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"expect save bytes 108", Expect{expect::Save{expect::Save::Kind::Bytes, 108}}},
         GoodLine{"expect record 1 model 0 room 0x2A17 at 112 -46 10.304 rotation 0 0 0.383 0.924",
                  Expect{expect::Record{1, 0, 0x2A17, {112, -46, 10.304f}, {0, 0, 0.383f, 0.924f}}}},
+        GoodLine{"expect copy 2 bytes 72", Expect{expect::Save{expect::Save::Kind::Bytes, 72, 2}}},
+        GoodLine{"expect copy 1 record 0 model 3 room 5 at 1 2 3 rotation 0 0 0 1",
+                 Expect{expect::Record{0, 3, 5, {1, 2, 3}, {0, 0, 0, 1}, 1}}},
         GoodLine{"expect log 1 [WARN] Saving  ObjectSave.bin failed; # a comment",
                  Expect{expect::Log{1, "[WARN] Saving ObjectSave.bin failed;"}}},
         GoodLine{"expect thread killed", Expect{expect::Thread{expect::Thread::State::Killed}}}));
@@ -191,8 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "expect: nothing to expect of 'wonders' (editor on|off, props N, prop HANDLE model "
                 "M at X Y Z [rotation QX QY QZ QW], counter N, menu X|Y|Z|SNAP on|off, mode "
                 "MOVE|ROTATE, model N, anchor X Y Z, offset X Y Z, save none|folder|bytes N, "
-                "record I model M room R at X Y Z rotation QX QY QZ QW, log COUNT LINE, thread "
+                "record I model M room R at X Y Z rotation QX QY QZ QW, copy N "
+                "none|folder|bytes N, copy N record I ..., log COUNT LINE, thread "
                 "running|killed|absent)"},
+        BadLine{"expect copy 0 none", "expect copy: copies are numbered from 1"},
         BadLine{"expect props", "expect: the count is missing"},
         BadLine{"expect props 3 4", "expect props: '4' is one word too many"},
         BadLine{"expect props -1", "expect: a count cannot be negative"},

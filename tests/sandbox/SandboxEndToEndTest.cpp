@@ -343,6 +343,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "record 0 is model 0 room 0x2A17 at 120 -46 10.304 rotation 0 0 0 1"},
         Expected{"expect record 1 model 0 room 0 at 0 0 0 rotation 0 0 0 1",
                  "ObjectSave.bin holds 1 whole records"},
+        Expected{"expect copy 1 none", nullptr},  // the save replaced no file
+        Expected{"expect copy 1 bytes 36", "there is no ObjectSave.bin.1"},
         Expected{"expect log 1 [INFO] [Brindlecast] Thread started", nullptr},
         Expected{"expect log 0 [INFO] [Brindlecast] Thread restarted", nullptr},
         Expected{"expect log 1 [INFO] Tessal - Shutdown", "the log holds that line 0 times"},

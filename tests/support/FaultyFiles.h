@@ -1,7 +1,8 @@
 #pragma once
 // A stand-in for the platform's file operations, installed for its lifetime: it hands every
-// operation on to the system's own, writes down its name in order, and makes one chosen
-// operation fail the way a real one fails part-way.
+// operation on to the system's own, writes down its name in order, makes one chosen operation
+// fail the way a real one fails part-way, and lets a test change the folder before any one.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,23 +21,32 @@ public:
         operations.clear();
     }
 
+    // Runs before each operation, with its name: a test changes the files there, as another
+    // program could.
+    std::function<void(const std::string& operation)> before;
+
     // The names of the operations so far ("CreateNew", "Write", ...), in order.
     std::vector<std::string> operations;
     // Bytes that reads delivered, and files opened or created but not closed yet.
     size_t bytesRead = 0;
     int openFiles = 0;
 
-    bool RegularFileSize(const char* path, uint64_t& size) override {
-        if (Fails("RegularFileSize")) return false;
-        return system_.RegularFileSize(path, size);
-    }
     Handle OpenForReading(const char* path) override {
         if (Fails("OpenForReading")) return nullptr;
         return Opened(system_.OpenForReading(path));
     }
-    Handle CreateNew(const char* path) override {
+    bool Size(Handle file, uint64_t& size) override {
+        if (Fails("Size")) return false;
+        return system_.Size(file, size);
+    }
+    // A failing query finds nothing.
+    bool Exists(const char* path) override {
+        if (Fails("Exists")) return false;
+        return system_.Exists(path);
+    }
+    Handle CreateNew(const char* path, const char* permissionsOf) override {
         if (Fails("CreateNew")) return nullptr;
-        return Opened(system_.CreateNew(path));
+        return Opened(system_.CreateNew(path, permissionsOf));
     }
     Handle CreateForAppending(const char* path) override {
         if (Fails("CreateForAppending")) return nullptr;
@@ -66,17 +76,31 @@ public:
         --openFiles;
         return closed && !fails;
     }
+    bool FinalPath(const char* path, char (&final)[platform::kMaxPathSize]) override {
+        if (Fails("FinalPath")) return false;
+        return system_.FinalPath(path, final);
+    }
     bool Replace(const char* from, const char* to) override {
         if (Fails("Replace")) return false;
         return system_.Replace(from, to);
+    }
+    bool ReplaceKeeping(const char* from, const char* to, const char* keepAs) override {
+        if (Fails("ReplaceKeeping")) return false;
+        return system_.ReplaceKeeping(from, to, keepAs);
     }
     bool Remove(const char* path) override {
         if (Fails("Remove")) return false;
         return system_.Remove(path);
     }
+    bool ListFolder(const char* folder, const char* prefix,
+                    platform::EntryVisitor& visitor) override {
+        if (Fails("ListFolder")) return false;
+        return system_.ListFolder(folder, prefix, visitor);
+    }
 
 private:
     bool Fails(const char* operation) {
+        if (before) before(operation);
         operations.push_back(operation);
         return static_cast<int>(operations.size()) == failAt_;
     }

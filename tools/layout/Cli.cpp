@@ -11,16 +11,16 @@ namespace {
 
 constexpr const char* kAbout =
     "Reads, checks, converts, merges, moves and pictures (from above or in 3D) a prop layout, "
-    "the editor's save file ObjectSave.bin (36 bytes a record, no header). An output named - is "
-    "standard output. Exit "
-    "status: 0 done; 1 check found records LOAD does not take, map or render is not in this build, "
-    "or an "
-    "output could not be written whole (a file it replaces is then as it was); 2 a file could "
-    "not be read or was refused: nothing was written then.";
+    "the editor's save file ObjectSave.bin (36 bytes a record, no header), and lists, restores "
+    "and compares the layouts SAVE kept. An output named - is standard output. Exit status: 0 "
+    "done; 1 check found records LOAD does not take, diff found the saves differ, map or render "
+    "is not in this build, or an output could not be written whole (a file it replaces is then "
+    "as it was); 2 a file could not be read or was refused: nothing was written then.";
 
 // Every command, in the order the help lists them.
 constexpr AddCommand kCommands[] = {
-    AddShow, AddCheck, AddToJson, AddFromJson, AddMerge, AddMove, AddMap, AddRender,
+    AddShow, AddCheck,  AddToJson,  AddFromJson, AddMerge, AddMove,
+    AddMap,  AddRender, AddHistory, AddRestore,  AddDiff,
 };
 
 }  // namespace

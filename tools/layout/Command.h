@@ -71,6 +71,9 @@ Command AddMerge(CLI::App& program);     // EditCommands.cpp
 Command AddMove(CLI::App& program);      // EditCommands.cpp
 Command AddMap(CLI::App& program);       // MapCommand.cpp
 Command AddRender(CLI::App& program);    // RenderCommand.cpp
+Command AddHistory(CLI::App& program);   // HistoryCommands.cpp
+Command AddRestore(CLI::App& program);   // HistoryCommands.cpp
+Command AddDiff(CLI::App& program);      // HistoryCommands.cpp
 
 // The file's name without its folders, for titles.
 std::string BaseName(const std::string& path);

@@ -23,9 +23,12 @@ void SaveReader::Close() {
 
 bool SaveReader::Open(const std::string& path) {
     platform::FileSystem& files = platform::Files();
-    if (!files.RegularFileSize(path.c_str(), size_)) return false;
     file_ = files.OpenForReading(path.c_str());
     if (!file_) return false;
+    if (!files.Size(file_, size_)) {
+        Close();
+        return false;
+    }
     unread_ = size_;
     recordsLeft_ = records();
     buffer_.reserve(static_cast<size_t>(std::min<uint64_t>(size_, kBufferBytes)));
@@ -71,13 +74,15 @@ std::string_view SaveReader::Tail() const {
 
 bool ReadWholeFile(const std::string& path, std::string& text) {
     platform::FileSystem& files = platform::Files();
-    uint64_t size = 0;
-    if (!files.RegularFileSize(path.c_str(), size) || size > text.max_size()) return false;
     platform::FileSystem::Handle file = files.OpenForReading(path.c_str());
     if (!file) return false;
-    text.resize(static_cast<size_t>(size));
-    // A file that grew since it was measured is read to its measured size only.
-    bool whole = files.Read(file, text.data(), text.size()) == text.size();
+    uint64_t size = 0;
+    bool whole = files.Size(file, size) && size <= text.max_size();
+    if (whole) {
+        text.resize(static_cast<size_t>(size));
+        // A file that grows meanwhile is read to the size it had when it was measured.
+        whole = files.Read(file, text.data(), text.size()) == text.size();
+    }
     files.Close(file);
     return whole;
 }

@@ -6,12 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/Files.h"
-#include "platform/Platform.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -28,9 +26,6 @@ constexpr int kOpenToWrite = O_WRONLY | O_BINARY;
 #else
 constexpr int kOpenToWrite = O_WRONLY | O_NOCTTY | O_CLOEXEC;
 #endif
-
-// Links in a row that are followed before the path is taken for a loop.
-constexpr int kMostLinks = 40;
 
 class StandardOutput final : public Output {
 public:
@@ -82,67 +77,32 @@ private:
     int descriptor_;
 };
 
-// A regular file replaced whole from a temporary file beside it.
+// A regular file replaced whole, through the platform's replacement: from a temporary file beside
+// the file the path leads to, flushed to the disk before it takes that file's place.
 class ReplacingOutput final : public Output {
 public:
-    ReplacingOutput(std::string target, std::string temporary, platform::FileSystem::Handle file)
-        : target_(std::move(target)), temporary_(std::move(temporary)), file_(file) {}
-    ~ReplacingOutput() override {
-        platform::FileSystem& files = platform::Files();
-        if (file_) files.Close(file_);
-        if (!replaced_) files.Remove(temporary_.c_str());
-    }
-
+    bool Begin(const std::string& path) { return replacement_.Begin(path.c_str()); }
     bool ReplacesFile() const override { return true; }
 
 protected:
     bool Put(std::string_view bytes) override {
-        return platform::Files().Write(file_, bytes.data(), bytes.size());
+        return replacement_.Write(bytes.data(), bytes.size());
     }
-    bool Complete() override {
-        platform::FileSystem& files = platform::Files();
-        bool flushed = files.FlushToDisk(file_);
-        bool closed = files.Close(file_);
-        file_ = nullptr;
-        replaced_ = flushed && closed && files.Replace(temporary_.c_str(), target_.c_str());
-        return replaced_;
-    }
+    bool Complete() override { return replacement_.Finish() && replacement_.Commit(); }
 
 private:
-    std::string target_, temporary_;
-    platform::FileSystem::Handle file_;
-    bool replaced_ = false;
+    platform::Replacement replacement_;
 };
 
-// What the path names once the links at its end are followed; empty when they go round.
-fs::path FollowLinks(fs::path path) {
-    for (int link = 0; link < kMostLinks; ++link) {
-        std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(path, error))) return path;
-        fs::path to = fs::read_symlink(path, error);
-        if (error) return {};
-        path = to.is_absolute() ? to : path.parent_path() / to;
-    }
-    return {};
-}
-
 std::unique_ptr<Output> Replacing(const std::string& path, std::string& problem) {
-    fs::path target = FollowLinks(path);
-    if (target.empty()) {
-        problem = "cannot write " + path + ": its links go round in a loop";
+    auto output = std::make_unique<ReplacingOutput>();
+    if (!output->Begin(path)) {
+        problem = "cannot write " + path +
+                  " (no such folder, no permission, links that go round in a loop, or a "
+                  "temporary file beside it is in the way); it is as it was";
         return nullptr;
     }
-    // Named after this process, so that a file left by a process that died mid-way never stands
-    // in the way; created new, so that nothing else is ever taken for it.
-    std::string file = target.string();
-    std::string temporary = file + "." + std::to_string(platform::CurrentProcessId()) + ".tmp";
-    platform::FileSystem::Handle handle = platform::Files().CreateNew(temporary.c_str());
-    if (!handle) {
-        problem = "cannot write " + path + " (no such folder, no permission, or " + temporary +
-                  " is in the way); it is as it was";
-        return nullptr;
-    }
-    return std::make_unique<ReplacingOutput>(file, temporary, handle);
+    return output;
 }
 
 // A device or a pipe at `path` that the file system does not show as one: Windows knows its

@@ -4,10 +4,11 @@
 // - "-": standard output;
 // - a device or a pipe: written as it is, for `-o /dev/null` must stay the system's device;
 // - a link: followed to what it names, which is then written as below; the link stays;
-// - a regular file, or nothing yet: replaced whole. The bytes go into a temporary file beside it
-//   ("<file>.<process id>.tmp", created new through the platform's file seam), are flushed to
-//   the disk, and only then take the file's place; until then, and whenever anything fails, the
-//   file stays as it was and the temporary file is removed;
+// - a regular file, or nothing yet: replaced whole, as the editor's SAVE replaces its file
+//   (platform::Replacement). The bytes go into a temporary file of this process's own beside it,
+//   are flushed to the disk, and only then take the file's place, keeping its permissions; until
+//   then, and whenever anything fails, the file stays as it was and the temporary file is
+//   removed;
 // - anything else (a folder, a socket): refused.
 #include <cstddef>
 #include <memory>

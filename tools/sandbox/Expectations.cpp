@@ -7,6 +7,7 @@
 #include "bridge/SharedCell.h"
 #include "editor/Menu.h"
 #include "editor/ObjectTable.h"
+#include "editor/SaveCopies.h"
 #include "editor/SaveFormat.h"
 #include "tools/sandbox/Outputs.h"
 #include "tools/sandbox/PlayScript.h"
@@ -27,7 +28,8 @@ const char* kForms =
     "editor on|off, props N, prop HANDLE model M at X Y Z [rotation QX QY QZ QW], counter N, "
     "menu X|Y|Z|SNAP on|off, mode MOVE|ROTATE, model N, anchor X Y Z, offset X Y Z, "
     "save none|folder|bytes N, record I model M room R at X Y Z rotation QX QY QZ QW, "
-    "log COUNT LINE, thread running|killed|absent";
+    "copy N none|folder|bytes N, copy N record I ..., log COUNT LINE, "
+    "thread running|killed|absent";
 
 // Reads "expect" steps word by word; the first failure names the word.
 class ExpectParser {
@@ -59,6 +61,7 @@ private:
         if (what == "offset") return expect::Offset{Numbers<3>()};
         if (what == "save") return SaveFile();
         if (what == "record") return RecordAt();
+        if (what == "copy") return CopyOfSave();
         if (what == "log") return LogLine();
         if (what == "thread") return ThreadState();
         Fail("expect: nothing to expect of " + Quoted(what) + " (" + kForms + ")");
@@ -155,6 +158,18 @@ private:
         Fail("expect save: " + Quoted(kind) + " is none of none, folder, bytes N");
         return std::nullopt;
     }
+    // "copy N" and what "save" or "record" would expect of the save file.
+    std::optional<Expectation> CopyOfSave() {
+        int copy = Count();
+        if (error_.empty() && copy < 1) Fail("expect copy: copies are numbered from 1");
+        bool record = at_ < words_.size() && Lower(words_[at_]) == "record";
+        if (record) ++at_;
+        std::optional<Expectation> expectation = record ? RecordAt() : SaveFile();
+        if (!error_.empty() || !expectation) return std::nullopt;
+        if (auto* save = std::get_if<expect::Save>(&*expectation)) save->copy = copy;
+        if (auto* found = std::get_if<expect::Record>(&*expectation)) found->copy = copy;
+        return expectation;
+    }
     std::optional<Expectation> RecordAt() {
         expect::Record record{};
         record.index = Count();
@@ -244,16 +259,17 @@ std::string NotDrawn(const host::SimHost& host, const char* what) {
 
 using Failure = std::optional<std::string>;
 
-std::string SaveFileIs(const SaveFileFacts& content) {
+// What the save file, or its copy, called `name`, is.
+std::string SaveFileIs(const SaveFileFacts& content, const std::string& name) {
     using Kind = SaveFileContent::Kind;
     switch (content.kind) {
-        case Kind::None: return "there is no ObjectSave.bin";
-        case Kind::Folder: return "ObjectSave.bin is a folder";
+        case Kind::None: return "there is no " + name;
+        case Kind::Folder: return name + " is a folder";
         case Kind::Other:
-        case Kind::Unreadable: return "ObjectSave.bin is " + content.what;
+        case Kind::Unreadable: return name + " is " + content.what;
         case Kind::File: break;
     }
-    return "ObjectSave.bin holds " + std::to_string(content.bytes) + " bytes";
+    return name + " holds " + std::to_string(content.bytes) + " bytes";
 }
 
 struct Checker {
@@ -341,8 +357,20 @@ struct Checker {
         if (Close(expect.offset, offset)) return std::nullopt;
         return "the camera sits at " + Numbers<3>(offset) + " off its anchor";
     }
+    // The save file, or its copy `copy`, and its name.
+    std::filesystem::path SaveFileOrCopy(int copy) const {
+        char path[platform::kMaxPathSize];
+        if (copy == 0 || !editor::save::CopyPath(site.saveFile.string().c_str(), copy, path)) {
+            return site.saveFile;
+        }
+        return path;
+    }
+    static std::string SaveName(int copy) {
+        return copy == 0 ? kSaveName : kSaveName + ("." + std::to_string(copy));
+    }
+
     Failure operator()(const expect::Save& expect) const {
-        SaveFileFacts content = LookAtSaveFile(site.saveFile);
+        SaveFileFacts content = LookAtSaveFile(SaveFileOrCopy(expect.copy));
         using Kind = SaveFileContent::Kind;
         bool holds = false;
         switch (expect.kind) {
@@ -354,16 +382,17 @@ struct Checker {
                 break;
         }
         if (holds) return std::nullopt;
-        return SaveFileIs(content);
+        return SaveFileIs(content, SaveName(expect.copy));
     }
     Failure operator()(const expect::Record& expect) const {
+        const std::filesystem::path file = SaveFileOrCopy(expect.copy);
         std::optional<editor::PlacementRecord> read =
-            ReadSaveRecord(site.saveFile, static_cast<uint64_t>(expect.index));
+            ReadSaveRecord(file, static_cast<uint64_t>(expect.index));
         if (!read) {
-            SaveFileFacts content = LookAtSaveFile(site.saveFile);
-            if (content.kind != SaveFileContent::Kind::File) return SaveFileIs(content);
-            return "ObjectSave.bin holds " + std::to_string(content.wholeRecords()) +
-                   " whole records";
+            const std::string name = SaveName(expect.copy);
+            SaveFileFacts content = LookAtSaveFile(file);
+            if (content.kind != SaveFileContent::Kind::File) return SaveFileIs(content, name);
+            return name + " holds " + std::to_string(content.wholeRecords()) + " whole records";
         }
         const editor::PlacementRecord& record = *read;
         const editor::Transform& transform = record.transform;
@@ -433,15 +462,17 @@ std::string FormatExpectation(const Expectation& expectation) {
             [&](const expect::Anchor& e) { return "anchor" + numbers(e.position); },
             [&](const expect::Offset& e) { return "offset" + numbers(e.offset); },
             [](const expect::Save& e) {
+                std::string what = e.copy ? "copy " + std::to_string(e.copy) : "save";
                 switch (e.kind) {
-                    case expect::Save::Kind::None: return std::string("save none");
-                    case expect::Save::Kind::Folder: return std::string("save folder");
+                    case expect::Save::Kind::None: return what + " none";
+                    case expect::Save::Kind::Folder: return what + " folder";
                     case expect::Save::Kind::Bytes: break;
                 }
-                return "save bytes " + std::to_string(e.bytes);
+                return what + " bytes " + std::to_string(e.bytes);
             },
             [&](const expect::Record& e) {
-                return "record " + std::to_string(e.index) + " model " + std::to_string(e.model) +
+                return (e.copy ? "copy " + std::to_string(e.copy) + " " : std::string()) +
+                       "record " + std::to_string(e.index) + " model " + std::to_string(e.model) +
                        " room " + std::to_string(e.room) + " at" + numbers(e.position) +
                        " rotation" + numbers(e.rotation);
             },

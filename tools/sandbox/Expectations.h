@@ -71,19 +71,22 @@ struct Offset {
     Point offset;
     bool operator==(const Offset&) const = default;
 };
-// What "ObjectSave.bin" is: missing, a folder, or a file of this many bytes.
+// What "ObjectSave.bin" (or the copy of an earlier one that SAVE kept) is: missing, a folder, or
+// a file of this many bytes.
 struct Save {
     enum class Kind { None, Folder, Bytes };
     Kind kind;
     int64_t bytes = 0;
+    int copy = 0;  // 0: the save file itself; n: its copy number n, "ObjectSave.bin.<n>"
     bool operator==(const Save&) const = default;
 };
-// One whole record of the save file, field by field.
+// One whole record of the save file (or of a copy), field by field.
 struct Record {
     int index;
     int32_t model, room;
     Point position;
     Quaternion rotation;
+    int copy = 0;
     bool operator==(const Record&) const = default;
 };
 // How many lines of the log (after its two header lines) read exactly `line`.

@@ -4,6 +4,8 @@
 #include <map>
 #include <sstream>
 
+#include "editor/SaveCopies.h"
+
 namespace sandbox {
 
 namespace {
@@ -122,8 +124,23 @@ std::optional<std::string> Stranger(const fs::path& path, const Listing& listing
 
 }  // namespace
 
-OutputFolder::OutputFolder(fs::path folder, std::vector<std::string> names)
-    : folder_(std::move(folder)), names_(std::move(names)) {}
+OutputFolder::OutputFolder(fs::path folder, std::vector<std::string> names, std::string copiesOf)
+    : folder_(std::move(folder)), names_(std::move(names)), copiesOf_(std::move(copiesOf)) {}
+
+std::vector<std::string> OutputFolder::Names() const {
+    std::vector<std::string> names = names_;
+    if (copiesOf_.empty()) return names;
+    std::string save = (folder_ / copiesOf_).string();
+    std::vector<uint32_t> numbers;
+    editor::save::ListCopies(save.c_str(), numbers);
+    for (uint32_t number : numbers) {
+        char path[platform::kMaxPathSize];
+        if (editor::save::CopyPath(save.c_str(), number, path)) {
+            names.push_back(fs::path(path).filename().string());
+        }
+    }
+    return names;
+}
 
 std::vector<std::string> OutputFolder::Strangers(const std::set<std::string>& spared) const {
     std::vector<std::string> found;
@@ -133,7 +150,7 @@ std::vector<std::string> OutputFolder::Strangers(const std::set<std::string>& sp
                         ", which is not the sandbox's list of its outputs");
         return found;
     }
-    for (const std::string& name : names_) {
+    for (const std::string& name : Names()) {
         if (spared.count(name)) continue;
         if (std::optional<std::string> why = Stranger(folder_ / name, listing)) {
             found.push_back(name + ", " + *why);
@@ -151,7 +168,7 @@ std::optional<std::string> OutputFolder::Clear(const std::set<std::string>& kept
     if (std::optional<std::string> failure = WriteListing(folder_ / kOutputListName, listing)) {
         return failure;
     }
-    for (const std::string& name : names_) {
+    for (const std::string& name : Names()) {
         if (kept.count(name)) continue;
         std::error_code error;
         fs::remove(folder_ / name, error);  // a folder only when it is empty
@@ -162,7 +179,7 @@ std::optional<std::string> OutputFolder::Clear(const std::set<std::string>& kept
 
 std::optional<std::string> OutputFolder::List(const std::set<std::string>& spared) const {
     Listing listing;
-    for (const std::string& name : names_) {
+    for (const std::string& name : Names()) {
         if (spared.count(name)) continue;
         if (std::optional<Entry> entry = EntryOf(folder_ / name)) listing.entries[name] = *entry;
     }

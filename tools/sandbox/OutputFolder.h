@@ -4,8 +4,9 @@
 // A run replaces only what an earlier run of the sandbox left there, and only while it is as that
 // run left it: every run ends by listing its files in "sandbox-outputs.txt", each with its size
 // and the time of its last change. A folder that holds anything else under the names a run
-// writes (a player's save in the game's folder, the game's log, an installed plug-in, or what a
-// run that did not finish left) is refused before anything in it is touched.
+// writes (a player's save in the game's folder or a copy the game kept of it, the game's log, an
+// installed plug-in, or what a run that did not finish left) is refused before anything in it is
+// touched.
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -18,8 +19,10 @@ inline constexpr const char* kOutputListName = "sandbox-outputs.txt";
 
 class OutputFolder {
 public:
-    // `names`: the files a run writes into the folder.
-    OutputFolder(std::filesystem::path folder, std::vector<std::string> names);
+    // `names`: the files a run writes into the folder; `copiesOf`, where not empty, the save file
+    // among them whose kept copies ("<name>.<number>", editor/SaveCopies.h) are the run's too.
+    OutputFolder(std::filesystem::path folder, std::vector<std::string> names,
+                 std::string copiesOf = {});
 
     // What stands under the run's names, other than `spared`, that the sandbox did not leave
     // there: a line each ("ObjectSave.bin, a file of 108 bytes that no run of the sandbox
@@ -33,8 +36,12 @@ public:
     std::optional<std::string> List(const std::set<std::string>& spared = {}) const;
 
 private:
+    // The names, and the copies of the save file that stand in the folder now.
+    std::vector<std::string> Names() const;
+
     std::filesystem::path folder_;
     std::vector<std::string> names_;
+    std::string copiesOf_;
 };
 
 }  // namespace sandbox

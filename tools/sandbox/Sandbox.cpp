@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "editor/SaveCopies.h"
 #include "editor/SaveFormat.h"
 #include "tools/sandbox/OutputFolder.h"
 #include "tools/sandbox/PlayScript.h"
@@ -314,8 +315,8 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
     files.loaded = files.out / PluginFileName();
     files.pluginInPlace = Same(options.plugin, files.loaded);
     if (files.pluginInPlace) files.spared.insert(PluginFileName());
-    OutputFolder folder(files.out,
-                        {kLogName, kSaveName, kTraceName, kAccountName, PluginFileName()});
+    OutputFolder folder(
+        files.out, {kLogName, kSaveName, kTraceName, kAccountName, PluginFileName()}, kSaveName);
     bool touched = false;
     if (!CheckSeed(options, files, run) || !PrepareOutputs(options, files, folder, run, touched)) {
         if (touched) folder.List(files.spared);  // what it copied in before it failed

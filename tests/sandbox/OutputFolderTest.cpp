@@ -122,6 +122,30 @@ TEST_F(OutputFolderRun, ARunReplacesItsOwnFilesButNotOnesChangedSince) {
     EXPECT_EQ(ReadBytes(out / "ObjectSave.bin"), kPlayersLayout);
 }
 
+// The copies a run's saves kept (ObjectSave.bin.<number>) are the run's too: the next run
+// removes them, and a copy the game kept of a player's layout is the player's.
+TEST_F(OutputFolderRun, TheCopiesOfARunsSavesAreItsOwnAndAPlayersAreNot) {
+    fs::path out = dir.path / "out";
+    const std::string twoSaves = std::string(kSave) + "click SPAWN\nclick SAVE\nframe\n";
+    ASSERT_TRUE(Play(twoSaves, out).errors.empty());
+    std::vector<std::string> copies;
+    for (const std::string& name : Entries(out)) {
+        if (name.starts_with("ObjectSave.bin.")) copies.push_back(name);
+    }
+    ASSERT_EQ(copies.size(), 1u) << "the second SAVE keeps the first one's file";
+    EXPECT_TRUE(Says(sandbox::ReadLines(out / sandbox::kOutputListName), copies[0]));
+    ASSERT_TRUE(Play("state 1\nframe\n", out).errors.empty());
+    EXPECT_FALSE(fs::exists(out / copies[0]));
+
+    Put(out / "ObjectSave.bin.7", kPlayersLayout);
+    std::map<std::string, std::string> before = Contents(out);
+    sandbox::SandboxRun refused = Play(kSave, out);
+    EXPECT_FALSE(refused.played);
+    EXPECT_TRUE(Says(refused.errors,
+                     "    ObjectSave.bin.7, a file of 108 bytes that no run of the sandbox wrote"));
+    EXPECT_EQ(Contents(out), before);
+}
+
 // The save an earlier run left is the seed of the next run into the same folder: it is kept for
 // the play, not cleared away first.
 TEST_F(OutputFolderRun, TheFoldersOwnSaveMaySeedTheNextRun) {

@@ -27,6 +27,7 @@
 //   build/native/tools/sandbox/sandbox finding.play
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -89,17 +90,6 @@ long DrawnCounter(const host::World& world) {
     return -1;
 }
 
-// The label of the row clicked in the frame just run, drawn at the centre; empty for none.
-std::string ClickedRow(const host::World& world) {
-    for (const host::DrawItem& item : world.drawList) {
-        if (item.kind == host::DrawItem::Kind::Text && item.textKey == "STRING" &&
-            item.x == editor::hud::kClickedLabelX && item.y == editor::hud::kClickedLabelY) {
-            return item.text;
-        }
-    }
-    return {};
-}
-
 // What the tick of a frame starts from: the play as it stood after the last frame and the steps
 // between.
 struct Before {
@@ -160,6 +150,7 @@ class Judge {
 public:
     explicit Judge(playgen::InProcessPlay& play)
         : play_(play), thread_(play.thread), world_(play.host.world), save_(play.saveFile()) {
+        play.host.input.recordPolls = true;
         Note();
     }
 
@@ -179,13 +170,12 @@ public:
         Require(editor::InCatalogue(thread_.modelIndex), "frame %llu: modelIndex is %d", Frame(),
                 thread_.modelIndex);
         CheckTicks();
-        // A request is carried out in the tick that finds it, and set again by a click on its row
-        // later in that tick.
-        std::string clicked = ClickedRow(world_);
-        bool saved = before_.saveRequested &&
-                     (!thread_.saveRequested || clicked == editor::kMenuLabels[editor::kRowSave]);
-        bool loaded = before_.loadRequested &&
-                      (!thread_.loadRequested || clicked == editor::kMenuLabels[editor::kRowLoad]);
+        // A request is carried out by the first tick that gets past the activation (a click on
+        // its row later in the tick may set it again); only such a tick polls W, to pan.
+        const std::vector<int>& polls = play_.host.input.polls;
+        bool active = std::find(polls.begin(), polls.end(), editor::keys::kW) != polls.end();
+        bool saved = before_.saveRequested && active;
+        bool loaded = before_.loadRequested && active;
         if (saved) save_.AfterSave(frame_, before_.rows);
         Rows built = loaded ? save_.Loaded() : Rows{};
         CheckCounter(loaded ? built.size() : before_.rows.size());
@@ -206,6 +196,7 @@ private:
         before_.threadInTable = play_.ThreadInTable();
         before_.threadKilled = LoadShared(thread_.state) == GameTypes::kStateKilled;
         before_.lookups = play_.host.lookupCalls.load();
+        play_.host.input.polls.clear();
         save_.Note();
     }
 
@@ -232,8 +223,7 @@ private:
     // A LOAD empties the table and appends the records it takes; in the same tick a click can
     // change the table after it, and a drag the top row's place or rotation.
     void CheckLoad(const Rows& built) {
-        bool menuActed = DrawnCounter(world_) >= 0 && thread_.clicked;
-        if (menuActed) return;
+        if (thread_.clicked) return;
         Rows rows = TableRows(thread_);
         Require(rows.size() == built.size(),
                 "frame %llu: a LOAD built %zu rows from a file of %zu usable records", Frame(),

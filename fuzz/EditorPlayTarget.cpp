@@ -70,6 +70,14 @@ bool SameTransform(const editor::Transform& a, const editor::Transform& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+bool SameRows(const Rows& a, const Rows& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!SameBits(a[i], b[i])) return false;
+    }
+    return true;
+}
+
 // The records a LOAD of these bytes builds, by the one rule for LOAD.
 Rows TakenRecords(const std::vector<uint8_t>& bytes) {
     Rows taken;
@@ -111,7 +119,6 @@ public:
 
     // The file as the next tick will find it.
     void Note() { now_ = sandbox::ReadSaveFile(path_); }
-    const SaveFileContent& now() const { return now_; }
 
     // After a tick that carried out a SAVE of `rows`.
     void AfterSave(uint64_t frame, const Rows& rows) {
@@ -124,15 +131,17 @@ public:
         }
         Require(now_.kind == SaveFileContent::Kind::File, "frame %llu: a SAVE left no save file",
                 Frame(frame));
-        Require(now_.bytes == save::EncodeRecords(rows),
-                "frame %llu: the save file (%zu bytes) is not the table's %zu rows in order",
+        Rows decoded = save::DecodeRecords(now_.bytes.data(), now_.bytes.size());
+        Require(now_.bytes.size() == rows.size() * save::kRecordBytes && SameRows(decoded, rows),
+                "frame %llu: the save file (%zu bytes) does not decode to the table's %zu rows "
+                "in order",
                 Frame(frame), now_.bytes.size(), rows.size());
-        Rows again = TakenRecords(now_.bytes);
-        bool same = again.size() == rows.size();
-        for (size_t i = 0; same && i < rows.size(); ++i) same = SameBits(again[i], rows[i]);
-        Require(same,
-                "frame %llu: a LOAD of the file just saved would build %zu rows, not the %zu saved",
-                Frame(frame), again.size(), rows.size());
+        std::vector<save::JudgedRecord> judged =
+            save::JudgeFile(now_.bytes.data(), now_.bytes.size());
+        Require(save::TakenCount(judged) == static_cast<int>(rows.size()) &&
+                    SameRows(TakenRecords(now_.bytes), rows),
+                "frame %llu: a LOAD of the file just saved would not build the %zu rows saved",
+                Frame(frame), rows.size());
     }
 
     // After a tick that carried out a LOAD (after its SAVE, if it made one): the rows it built.

@@ -160,11 +160,14 @@ public:
     explicit Judge(playgen::InProcessPlay& play)
         : play_(play), thread_(play.thread), world_(play.host.world), save_(play.saveFile()) {
         play.host.input.recordPolls = true;
+        save_.Note();
         Note();
     }
 
     void AfterStep(const sandbox::Action& step) {
         if (std::holds_alternative<sandbox::Lack>(step)) lacked_ = true;
+        // Only these and the editor's SAVE change the file.
+        if (std::holds_alternative<sandbox::SaveFileStep>(step)) save_.Note();
         Note();
     }
 
@@ -206,7 +209,6 @@ private:
         before_.threadKilled = LoadShared(thread_.state) == GameTypes::kStateKilled;
         before_.lookups = play_.host.lookupCalls.load();
         play_.host.input.polls.clear();
-        save_.Note();
     }
 
     // Every tick looks natives up (its first asks whether the game is ranked).

@@ -40,6 +40,10 @@ public:
     const std::vector<sandbox::ScriptError>& unmet() const { return player_.unmet; }
     // Whether the editor thread is in the host's table (running or killed).
     bool ThreadInTable() const { return host.ForeignSlot() >= 0; }
+    // Whether a change of the host state to `state` would leave the editor thread out of the
+    // table, where the sandbox waits for it to come in: a pass at a state of at most 1 that
+    // finds no free slot from the host's script-thread counter + 10 on, after advancing it.
+    bool StateLeavesThreadOut(int32_t state) const;
 
     host::SimHost host;
     CustomThread thread;

@@ -324,8 +324,10 @@ Action PlayDecoder::Decode(const InProcessPlay& play) {
         case Kind::Ranked: return Ranked{bytes_.Byte() % kRankedOdds == 0};
         case Kind::State: {
             uint8_t code = bytes_.Byte();
-            if (code < kStateCodes) return SetState{code % kStateValues - 1};
-            return SetState{Int()};
+            int32_t state = code < kStateCodes ? code % kStateValues - 1 : Int();
+            // The host's counter has run past its table: no insertion can find a slot now.
+            if (play.StateLeavesThreadOut(state)) return Frames{Budget(1)};
+            return SetState{state};
         }
         case Kind::Kill:
             if (play.ThreadInTable()) return sandbox::Kill{};

@@ -33,8 +33,9 @@ int main(int argc, char** argv) {
         }
     }
     if (!comparison.differences.empty()) {
-        std::cout << "the " << first.name << " and " << second.name
-                  << " builds played differently; a difference is a fault in one of them\n";
+        std::cout << "the " << first.name << " and " << second.name << " builds played "
+                  << comparison.plays.size() << " plays (" << comparison.calls
+                  << " calls compared) differently; a difference is a fault in one of them\n";
         return 1;
     }
     std::cout << comparison.plays.size() << " plays (" << comparison.calls << " calls) alike in "

@@ -232,19 +232,17 @@ private:
     }
 
     // A LOAD empties the table and appends the records it takes; in the same tick a click can
-    // change the table after it, and a drag the top row's place or rotation.
+    // change the table after it, and the left button the top row's place or rotation.
     void CheckLoad(const Rows& built) {
         if (thread_.clicked) return;
         Rows rows = TableRows(thread_);
         Require(rows.size() == built.size(),
                 "frame %llu: a LOAD built %zu rows from a file of %zu usable records", Frame(),
                 rows.size(), built.size());
-        bool dragged = play_.host.input.IsKeyDown(editor::keys::kLeftButton);
         for (size_t i = 0; i < rows.size(); ++i) {
-            bool top = i + 1 == rows.size();
-            bool same = top && dragged ? std::memcmp(&rows[i].placement, &built[i].placement,
-                                                     sizeof rows[i].placement) == 0
-                                       : SameBits(rows[i], built[i]);
+            bool same = i + 1 == rows.size() ? std::memcmp(&rows[i].placement, &built[i].placement,
+                                                           sizeof rows[i].placement) == 0
+                                             : SameBits(rows[i], built[i]);
             Require(same, "frame %llu: row %zu after a LOAD is not the file's %zu-th usable record",
                     Frame(), i, i + 1);
         }

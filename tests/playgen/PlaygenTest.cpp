@@ -96,9 +96,9 @@ wait attached
 rebuild
 state 0
 lack GET_MOUSE_WHEEL
-savefile record 12 0x2A17 nan inf -inf -0 1e-45 3.4028235e38 1
-savefile repeat 300
 savefile bytes 70
+savefile record 12 0x2A17 nan inf -inf -0 1e-45 3.4028235e38 1
+savefile repeat 150
 savefile folder
 savefile none
 savefile empty
@@ -137,11 +137,10 @@ wait attached
 rebuild
 state 0
 lack GET_MOUSE_WHEEL
-savefile record 12 0x2A17 nan inf -inf -0 1e-45 3.4028235e38 1
-savefile repeat 256
-savefile repeat 44
 savefile bytes 64
 savefile bytes 6
+savefile record 12 0x2A17 nan inf -inf -0 1e-45 3.4028235e38 1
+savefile repeat 150
 savefile folder
 savefile none
 savefile empty
@@ -165,6 +164,9 @@ TEST(PlayDecoder, NeverChoosesAStepThatCannotPlayWhereThePlayStands) {
          "savefile folder\nsavefile none\n"},
         {"savefile folder\nsavefile bytes 3\n", "savefile folder\nsavefile none\n"},
         {"savefile bytes 35\nsavefile repeat 2\n", "savefile bytes 35\nsavefile empty\n"},
+        // Twice the table's rows: the file grows no more.
+        {"savefile bytes 36\nsavefile repeat 199\nsavefile bytes 1\n",
+         "savefile bytes 36\nsavefile repeat 199\nsavefile empty\n"},
     };
     for (const Case& test : cases) {
         TempDir dir;

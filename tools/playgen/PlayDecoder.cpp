@@ -121,6 +121,8 @@ constexpr int kMaxDragFrames = 24;
 constexpr int kMaxClicks = 16;
 constexpr int kMaxRepeats = 256;   // `savefile repeat`: past the table's 100 rows
 constexpr int kMaxZeroBytes = 64;  // `savefile bytes`
+// Records are appended to the save file while it holds fewer than this many.
+constexpr uintmax_t kMaxSavedRecords = 2 * editor::kTableRows;
 
 // One `ranked` in this many is `ranked on`: a random play is not mostly ranked.
 constexpr int kRankedOdds = 4;
@@ -285,6 +287,10 @@ Action PlayDecoder::SaveFile(const InProcessPlay& play) {
         step.action == Step::Record || step.action == Step::Repeat || step.action == Step::Bytes;
     if (appends && IsFolder(play.saveFile())) return SaveFileStep{Step::None};
     if (step.action == Step::Repeat && WholeRecords(play.saveFile()) == 0) {
+        return SaveFileStep{Step::Empty};
+    }
+    // A file far past the table's rows says nothing more, and each step reads it whole.
+    if (appends && WholeRecords(play.saveFile()) >= kMaxSavedRecords) {
         return SaveFileStep{Step::Empty};
     }
     return step;

@@ -12,6 +12,12 @@ namespace {
 
 using namespace sandbox;
 
+// A play whose random steps took the menu away (the host lacks a native it needs) cannot fill
+// the table: the seed's play is the first of a few attempts, each from a stream of its own,
+// that does.
+constexpr uint64_t kAttempts = 8;
+constexpr uint64_t kOtherStream = 0x9E3779B97F4A7C15;
+
 // Plays and keeps one step; false once a step failed.
 class Maker {
 public:
@@ -42,21 +48,22 @@ public:
         return true;
     }
 
-    // Whatever the random steps left, the editor on and clickable, then SPAWN until full.
+    // Whatever the random steps left, the editor on and clickable, then SPAWN until full; each
+    // step only where it can play.
     bool Fill() {
-        std::vector<Action> steps = {Ranked{false},
-                                     KeyStep{KeyStep::Action::Up, editor::keys::kRightButton},
-                                     SetState{2}, SetState{1}};
+        // A killed thread is restarted at 2, put back into the table at 1.
+        std::vector<Action> steps = {
+            Ranked{false}, KeyStep{KeyStep::Action::Up, editor::keys::kRightButton}, SetState{2}};
+        if (!play.StateLeavesThreadOut(1)) steps.push_back(SetState{1});
         for (const Action& step : steps) {
             if (!Take(step)) return false;
         }
         if (!play.thread.active) {
-            for (const Action& step : std::vector<Action>{
-                     KeyStep{KeyStep::Action::Tap, editor::keys::kF12}, Frames{1}}) {
-                if (!Take(step)) return false;
+            if (!Take(KeyStep{KeyStep::Action::Tap, editor::keys::kF12}) || !Take(Frames{1})) {
+                return false;
             }
         }
-        if (!Take(WaitTexture{})) return false;
+        if (play.host.world.textureRequested && !Take(WaitTexture{})) return false;
         // One more than the rows missing: a SPAWN on the full table too.
         int missing = editor::kTableRows - 1 - play.thread.lastIndex;
         return Take(Click{editor::kRowSpawn, missing + 1});
@@ -68,10 +75,13 @@ public:
 
 }  // namespace
 
-MadePlay MakeRandomPlay(uint64_t seed, const RandomPlayOptions& options,
-                        const std::filesystem::path& folder) {
+namespace {
+
+// One attempt at the seed's play, from its own stream of bytes.
+MadePlay Attempt(uint64_t stream, const RandomPlayOptions& options,
+                 const std::filesystem::path& folder) {
     Maker maker(folder);
-    ByteSource bytes(seed);
+    ByteSource bytes(stream);
     PlayDecoder decoder(bytes, options.frames, PlayDecoder::Opening::SwitchOn);
     if (!maker.Decoded(decoder, options.steps)) return maker.made;
     // A request left from the random steps (a LOAD) may empty the table again: a few tries.
@@ -81,6 +91,18 @@ MadePlay MakeRandomPlay(uint64_t seed, const RandomPlayOptions& options,
     decoder.AddFrames(options.frames / 4);
     maker.Decoded(decoder, options.steps / 4);
     return maker.made;
+}
+
+}  // namespace
+
+MadePlay MakeRandomPlay(uint64_t seed, const RandomPlayOptions& options,
+                        const std::filesystem::path& folder) {
+    MadePlay made;
+    for (uint64_t attempt = 0; attempt < kAttempts; ++attempt) {
+        made = Attempt(seed + attempt * kOtherStream, options, folder);
+        if (made.filledTable || !made.failure.empty()) break;
+    }
+    return made;
 }
 
 MadePlay DecodeInput(const std::vector<uint8_t>& input, int frameBudget,

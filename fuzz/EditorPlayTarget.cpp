@@ -248,18 +248,26 @@ private:
         }
     }
 
+    // A prop is set up in the tick that creates it and never changed back, so each is judged
+    // once, after its frame: the world keeps every prop a LOAD no longer tracks, thousands of
+    // them in a long play.
     void CheckProps() {
-        std::vector<const host::Prop*> placed = world_.PlacedProps();
-        for (const host::Prop* prop : placed) {
-            issued_.insert(prop->handle);
+        for (auto it = world_.props.upper_bound(judgedUpTo_); it != world_.props.end(); ++it) {
+            const host::Prop& prop = it->second;
+            judgedUpTo_ = prop.handle;
+            if (!host::IsPlacedProp(prop)) {
+                anchors_.push_back(prop.handle);
+                continue;
+            }
+            issued_.insert(prop.handle);
             bool catalogued = false;
-            for (uint32_t model : editor::kModelCatalogue) catalogued |= prop->model == model;
+            for (uint32_t model : editor::kModelCatalogue) catalogued |= prop.model == model;
             Require(catalogued, "frame %llu: prop %d has model 0x%x, from outside the catalogue",
-                    Frame(), prop->handle, prop->model);
+                    Frame(), prop.handle, prop.model);
             if (lacked_) continue;
-            Require(prop->health == editor::kPropHealth && prop->invincible && prop->frozen &&
-                        !prop->dynamic && prop->existsOnAllMachines && !prop->canMigrate,
-                    "frame %llu: prop %d is not set up as a placed prop", Frame(), prop->handle);
+            Require(prop.health == editor::kPropHealth && prop.invincible && prop.frozen &&
+                        !prop.dynamic && prop.existsOnAllMachines && !prop.canMigrate,
+                    "frame %llu: prop %d is not set up as a placed prop", Frame(), prop.handle);
         }
         Require(thread_.selected == -1 || issued_.count(thread_.selected) == 1,
                 "frame %llu: selected is %d, no placed prop's handle", Frame(), thread_.selected);
@@ -299,7 +307,8 @@ private:
     // The camera and its anchor, the one prop the editor creates that is no placed prop.
     void CheckRig() {
         if (lacked_) return;
-        size_t anchors = world_.props.size() - world_.PlacedProps().size();
+        std::erase_if(anchors_, [&](int32_t anchor) { return world_.FindProp(anchor) == nullptr; });
+        size_t anchors = anchors_.size();
         size_t allowed = thread_.active ? 1 : 0;
         Require(world_.cameras.size() <= allowed && anchors <= allowed,
                 "frame %llu: %zu cameras and %zu anchors alive while the editor is %s", Frame(),
@@ -311,7 +320,9 @@ private:
     const host::World& world_;
     SaveFileInvariants save_;
     Before before_;
-    std::set<int32_t> issued_;  // every placed prop's handle seen
+    std::set<int32_t> issued_;      // every placed prop's handle seen
+    std::vector<int32_t> anchors_;  // every other prop's (the editor creates only anchors)
+    int32_t judgedUpTo_ = 0;        // the newest prop judged: handles only grow
     bool lacked_ = false;
     uint64_t frame_ = 0;
 };

@@ -121,6 +121,8 @@ constexpr int kMaxDragFrames = 24;
 constexpr int kMaxClicks = 16;
 constexpr int kMaxRepeats = 256;   // `savefile repeat`: past the table's 100 rows
 constexpr int kMaxZeroBytes = 64;  // `savefile bytes`
+// LOAD is clicked while the world holds fewer props than this: ten LOADs of a full file.
+constexpr size_t kMaxWorldProps = 10 * editor::kTableRows;
 // Records are appended to the save file while it holds fewer than this many.
 constexpr uintmax_t kMaxSavedRecords = 2 * editor::kTableRows;
 
@@ -311,7 +313,13 @@ Action PlayDecoder::Decode(const InProcessPlay& play) {
             uint8_t code = bytes_.Byte();
             int row = code < kRowCodes ? kRowMix[code % kRowMix.size()]
                                        : (code - kRowCodes) % editor::kMenuRowCount;
-            return Click{row, Budget(1 + bytes_.Byte() % kMaxClicks)};
+            int times = 1 + bytes_.Byte() % kMaxClicks;
+            // Every LOAD leaves the props it no longer tracks in the world, and the host's work
+            // grows with them: past a limit a play loads no more.
+            if (row == editor::kRowLoad && play.host.world.props.size() >= kMaxWorldProps) {
+                return Frames{Budget(times)};
+            }
+            return Click{row, Budget(times)};
         }
         case Kind::Cursor: return CursorStep();
         case Kind::Down: return KeyStep{KeyStep::Action::Down, Key()};

@@ -4,7 +4,9 @@
 // play as it stands, so that every step it gives can play in the sandbox: no `kill` while the
 // editor thread is out of the host's table, no `lack` of a native the host lacks already, no
 // record appended to a save file that is a folder, no `state` that would leave the thread out of
-// a table without a free slot. The same bytes therefore give the same play
+// a table without a free slot. And a play stays within what a fuzzer can run many times a
+// second: no more LOADs once the world holds a thousand props, no more records appended to a
+// save file of twice the table's rows. The same bytes therefore give the same play
 // here, in the fuzz target and, written as a script, in the sandbox of either build.
 //
 // A play starts as the host's does: `state 1` and `wait attached`; then, when the first byte is

@@ -132,7 +132,7 @@ public:
         Require(now_.kind == SaveFileContent::Kind::File, "frame %llu: a SAVE left no save file",
                 Frame(frame));
         Rows decoded = save::DecodeRecords(now_.bytes.data(), now_.bytes.size());
-        Require(now_.bytes.size() == rows.size() * save::kRecordBytes && SameRows(decoded, rows),
+        Require(now_.bytes == save::EncodeRecords(rows) && SameRows(decoded, rows),
                 "frame %llu: the save file (%zu bytes) does not decode to the table's %zu rows "
                 "in order",
                 Frame(frame), now_.bytes.size(), rows.size());

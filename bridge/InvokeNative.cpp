@@ -2,8 +2,10 @@
 
 #include "bridge/IGame.h"
 
-void CallNative(const char* name, NativeCallContext& context) {
+bool CallNative(const char* name, NativeCallContext& context) {
     uint32_t hash = g_game->Script_HashString(name);
     NativeHandler handler = g_game->Script_GetNativeHandler(hash);
-    if (handler) handler(&context);
+    if (!handler) return false;
+    handler(&context);
+    return true;
 }

@@ -2,12 +2,14 @@
 // Calls a host native by its name: fills a call record on the stack, hashes the name, looks the
 // handler up and runs it. A native the host lacks is skipped. Nothing is cached.
 #include <cstdint>
+#include <tuple>
 #include <type_traits>
 
 #include "bridge/NativeCallContext.h"
 
-// Hashes `name`, looks up its handler and runs it on `context` if there is one.
-void CallNative(const char* name, NativeCallContext& context);
+// Hashes `name`, looks up its handler and runs it on `context` if there is one; false when the
+// host has none and the call was skipped.
+bool CallNative(const char* name, NativeCallContext& context);
 
 namespace native_word {
 inline NativeWord From(int32_t value) { return FromInt(value); }
@@ -20,8 +22,10 @@ inline NativeWord From(float* out) { return FromPointer(out); }
 }  // namespace native_word
 
 // Runs the native with the arguments in word order (int32_t, uint32_t, float, bool, text, or
-// the address of an int32_t or float out-slot) and returns argWords[0] after the call. The result
-// word of a skipped native without arguments is 0.
+// the address of an int32_t or float out-slot) and returns argWords[0] after the call. A skipped
+// native answers with its first argument word, except where that word held an address (a text,
+// an out-slot): a place in this process's memory is no answer, and would differ from build to
+// build, so such a call, like one without arguments, answers 0.
 template <typename... Args>
 NativeWord InvokeNative(const char* name, Args... args) {
     static_assert(sizeof...(Args) <= NativeCallContext::kMaxArgs);
@@ -34,6 +38,10 @@ NativeWord InvokeNative(const char* name, Args... args) {
     int index = 0;
     ((context.argWords[index++] = native_word::From(args)), ...);
     (void)index;
-    CallNative(name, context);
+    bool handled = CallNative(name, context);
+    if constexpr (sizeof...(Args) > 0) {
+        using First = std::tuple_element_t<0, std::tuple<Args...>>;
+        if (!handled && std::is_pointer_v<First>) context.argWords[0] = 0;
+    }
     return context.argWords[0];
 }

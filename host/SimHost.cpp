@@ -126,7 +126,10 @@ void SimHost::RebuildThreadTable() {
     FillTable(running);
 }
 
-void SimHost::SetState(int32_t state) { StoreShared(Cell<int32_t>(host101::kState), state); }
+void SimHost::SetState(int32_t state) {
+    StoreShared(Cell<int32_t>(host101::kState), state);
+    if (stateListener) stateListener(state);
+}
 
 int32_t SimHost::State() const { return LoadShared(Cell<int32_t>(host101::kState)); }
 

@@ -56,6 +56,9 @@ public:
     }
     void SetState(int32_t state);
     int32_t State() const;
+    // Called by SetState with the new value, after the cell holds it: a harness without a
+    // watcher thread runs the watcher's pass here, on its own thread.
+    std::function<void(int32_t state)> stateListener;
     GameTypes::scrThread* SlotThread(int slot) const;
     // The host's own thread object for the slot in its current table.
     HostThread& OwnThread(int slot) { return *ownThreads_[slot]; }

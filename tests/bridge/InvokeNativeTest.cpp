@@ -76,6 +76,17 @@ TEST_F(InvokeNativeTest, MissingNativeIsSkippedAndLeavesOutSlotsAlone) {
     EXPECT_FALSE(host.natives.calls.back().handled);
 }
 
+// The editor asks HAS_STREAMED_TXD_LOADED("network") and GET_TEXTURE_FROM_STREAMED_TXD("network",
+// ...): skipped, their first word is the text's address, which is no answer.
+TEST_F(InvokeNativeTest, MissingNativeWhoseFirstArgumentIsAnAddressAnswersZero) {
+    int32_t slot = -3;
+    EXPECT_EQ(InvokeNative("NEVER_HEARD_OF", "network", "MOUSECURSOR"), 0u);
+    EXPECT_FALSE(native_word::ToBool(InvokeNative("NEVER_HEARD_OF", "network")));
+    EXPECT_EQ(InvokeNative("NEVER_HEARD_OF", &slot, int32_t{5}), 0u);
+    EXPECT_EQ(slot, -3);
+    EXPECT_EQ(native_word::ToInt(InvokeNative("NEVER_HEARD_OF", int32_t{0x1201})), 0x1201);
+}
+
 TEST_F(InvokeNativeTest, EveryCallHashesAndLooksUpAnew) {
     for (int i = 0; i < 3; ++i) InvokeNative("TEST_DOUBLE", int32_t{i});
     EXPECT_EQ(host.hashCalls, 3u);

@@ -101,6 +101,32 @@ TEST_F(ComparePlays, TellTheCallAndTheArgumentThatDiffer) {
     EXPECT_EQ(Differences()[2], "    win32:  SET_OBJECT_DYNAMIC");
 }
 
+// A long run counts differences by kind over many plays; the calls up to the first difference
+// are the calls the builds agreed on.
+TEST_F(ComparePlays, CountTheCallsComparedAndNameEachDifferenceByItsKind) {
+    EXPECT_EQ(sandbox::ComparePlays(native, win32).calls, 4u);
+
+    Write(win32, "trace.jsonl", Replaced(kTrace, "931.0", "931.0001"));
+    std::vector<uint8_t> bytes = TwoRecords();
+    bytes[editor::save::kRecordBytes + 32] ^= 1;  // record 1's rotation w
+    Write(win32, "ObjectSave.bin", bytes);
+    Write(win32, "account.txt", "frame 1: editor switched on\nat the end: off\n");
+    sandbox::PlayComparison comparison = sandbox::ComparePlays(native, win32);
+    EXPECT_EQ(comparison.calls, 2u);
+    using Kinds = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(comparison.kinds, (Kinds{{"trace.jsonl: SET_OBJECT_HEALTH argument 1", "demo"},
+                                       {"ObjectSave.bin: rotation w", "demo"},
+                                       {"account.txt: a line", "demo"}}));
+
+    Write(win32, "trace.jsonl", Replaced(kTrace, R"("int":125)", R"("int":124)"));
+    fs::create_directories(native.folder / "menu");
+    EXPECT_EQ(sandbox::ComparePlays(native, win32).kinds,
+              (Kinds{{"trace.jsonl: GET_MOUSE_INPUT what the host wrote back, entry 1", "demo"},
+                     {"ObjectSave.bin: rotation w", "demo"},
+                     {"account.txt: a line", "demo"},
+                     {"the play left by one build only", "menu"}}));
+}
+
 TEST_F(ComparePlays, TellWhichTraceEndsFirst) {
     std::string shorter(kTrace);
     shorter.erase(shorter.rfind("{\"frame\":2,\"native\":\"GET_MOUSE_INPUT\""));

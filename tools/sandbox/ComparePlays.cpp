@@ -71,14 +71,15 @@ BothCopies ReadBoth(const BuildOutputs& first, const BuildOutputs& second, const
     return both;
 }
 
-// What differs inside two calls at the same place of their traces.
-std::vector<std::string> CallDifference(const BuildOutputs& first, const BuildOutputs& second,
-                                        const json& a, const json& b) {
+// What differs inside two calls at the same place of their traces; its kind says what, after
+// the native's name.
+FileDifference CallDifference(const BuildOutputs& first, const BuildOutputs& second, const json& a,
+                              const json& b) {
     auto both = [&](const std::string& x, const std::string& y) {
         return Both(first, second, x, y);
     };
     if (a.value("native", "") != b.value("native", "")) {
-        return both(a.value("native", "?"), b.value("native", "?"));
+        return {"another native called", both(a.value("native", "?"), b.value("native", "?"))};
     }
     if (a.value("frame", 0) != b.value("frame", 0)) {
         std::vector<std::string> lines = {"  the frame it was made in:"};
@@ -86,7 +87,7 @@ std::vector<std::string> CallDifference(const BuildOutputs& first, const BuildOu
              both(std::to_string(a.value("frame", 0)), std::to_string(b.value("frame", 0)))) {
             lines.push_back(std::move(line));
         }
-        return lines;
+        return {"the frame", lines};
     }
     for (const char* part : {"args", "wrote"}) {
         const json none = json::array();
@@ -97,16 +98,16 @@ std::vector<std::string> CallDifference(const BuildOutputs& first, const BuildOu
             std::string one = i < x.size() ? Shown(x[i]) : "(none)";
             std::string other = i < y.size() ? Shown(y[i]) : "(none)";
             if (one == other) continue;
-            std::vector<std::string> lines = {args ? "  argument " + std::to_string(i) + ":"
-                                                   : "  what the host wrote back, entry " +
-                                                         std::to_string(i) + ":"};
+            std::string what = args ? "argument " + std::to_string(i)
+                                    : "what the host wrote back, entry " + std::to_string(i);
+            std::vector<std::string> lines = {"  " + what + ":"};
             for (std::string& line : both(one, other)) lines.push_back(std::move(line));
-            return lines;
+            return {what, lines};
         }
     }
     std::vector<std::string> lines = {"  the call's line:"};
     for (std::string& line : both(a.dump(), b.dump())) lines.push_back(std::move(line));
-    return lines;
+    return {"the call's line", lines};
 }
 
 json Parsed(const std::string& line) {
@@ -116,10 +117,13 @@ json Parsed(const std::string& line) {
 
 }  // namespace
 
-std::vector<std::string> CompareTraces(const BuildOutputs& first, const BuildOutputs& second,
-                                       const std::string& play) {
+FileDifference CompareTraces(const BuildOutputs& first, const BuildOutputs& second,
+                             const std::string& play, size_t& calls) {
     auto [a, b, at, lacking, neither] = ReadBoth(first, second, play, kTraceName, 0);
-    if (!lacking.empty()) return {lacking};  // every play leaves a trace
+    std::string file = kTraceName;
+    if (!lacking.empty())
+        return {file + ": left by one build only", {lacking}};  // every play leaves one
+    calls += std::min(at, std::min(a.size(), b.size()));
     if (at >= a.size() && at >= b.size()) return {};
 
     // The call's place: its frame, and how many calls of that frame came before it.
@@ -138,19 +142,19 @@ std::vector<std::string> CompareTraces(const BuildOutputs& first, const BuildOut
     if (at == a.size() || at == b.size()) {
         const BuildOutputs& shorter = at == a.size() ? first : second;
         const BuildOutputs& other = at == a.size() ? second : first;
-        return {where + ":", "  " + shorter.name + "'s trace ends before it; " + other.name +
-                                 " goes on for " + std::to_string(longer.size() - at) +
-                                 " more calls"};
+        return {file + ": one trace ends early",
+                {where + ":", "  " + shorter.name + "'s trace ends before it; " + other.name +
+                                  " goes on for " + std::to_string(longer.size() - at) +
+                                  " more calls"}};
     }
-    std::vector<std::string> lines = {where + ":"};
-    for (std::string& line : CallDifference(first, second, Parsed(a[at]), Parsed(b[at]))) {
-        lines.push_back(std::move(line));
-    }
-    return lines;
+    FileDifference difference = CallDifference(first, second, Parsed(a[at]), Parsed(b[at]));
+    difference.kind = file + ": " + call.value("native", std::string("?")) + " " + difference.kind;
+    difference.lines.insert(difference.lines.begin(), where + ":");
+    return difference;
 }
 
-std::vector<std::string> CompareSaveFiles(const BuildOutputs& first, const BuildOutputs& second,
-                                          const std::string& play) {
+FileDifference CompareSaveFiles(const BuildOutputs& first, const BuildOutputs& second,
+                                const std::string& play) {
     SaveFileContent a = ReadSaveFile(first.folder / play / kSaveName);
     SaveFileContent b = ReadSaveFile(second.folder / play / kSaveName);
     if (a == b) return {};
@@ -168,7 +172,7 @@ std::vector<std::string> CompareSaveFiles(const BuildOutputs& first, const Build
     if (a.kind != b.kind || a.bytes.size() != b.bytes.size()) {
         std::vector<std::string> lines = {where + " in what it is:"};
         for (std::string& line : Both(first, second, kind(a), kind(b))) lines.push_back(line);
-        return lines;
+        return {std::string(kSaveName) + ": what it is", lines};
     }
     size_t at = 0;
     while (a.bytes[at] == b.bytes[at]) ++at;
@@ -179,7 +183,7 @@ std::vector<std::string> CompareSaveFiles(const BuildOutputs& first, const Build
         for (std::string& line : Both(first, second, Hex(a.bytes[at], 2), Hex(b.bytes[at], 2))) {
             lines.push_back(line);
         }
-        return lines;
+        return {std::string(kSaveName) + ": past its last whole record", lines};
     }
     // The differing word, by the record codec's field order.
     size_t field = (at % editor::save::kRecordBytes) / 4;
@@ -198,15 +202,14 @@ std::vector<std::string> CompareSaveFiles(const BuildOutputs& first, const Build
     for (std::string& line : Both(first, second, value(a.bytes), value(b.bytes))) {
         lines.push_back(line);
     }
-    return lines;
+    return {std::string(kSaveName) + ": " + kFieldNames[field], lines};
 }
 
-std::vector<std::string> CompareTexts(const BuildOutputs& first, const BuildOutputs& second,
-                                      const std::string& play, const std::string& file,
-                                      size_t skipLines) {
+FileDifference CompareTexts(const BuildOutputs& first, const BuildOutputs& second,
+                            const std::string& play, const std::string& file, size_t skipLines) {
     auto [a, b, at, lacking, neither] = ReadBoth(first, second, play, file, skipLines);
     if (neither) return {};
-    if (!lacking.empty()) return {lacking};
+    if (!lacking.empty()) return {file + ": left by one build only", {lacking}};
     if (at >= a.size() && at >= b.size()) return {};
     auto line = [](const std::vector<std::string>& lines, size_t index) {
         return index < lines.size() ? lines[index] : std::string("(the file ends before it)");
@@ -214,7 +217,7 @@ std::vector<std::string> CompareTexts(const BuildOutputs& first, const BuildOutp
     std::vector<std::string> lines = {play + ": " + file + " differs first at line " +
                                       std::to_string(at + 1) + ":"};
     for (std::string& text : Both(first, second, line(a, at), line(b, at))) lines.push_back(text);
-    return lines;
+    return {file + ": a line", lines};
 }
 
 PlayComparison ComparePlays(const BuildOutputs& first, const BuildOutputs& second) {
@@ -233,13 +236,18 @@ PlayComparison ComparePlays(const BuildOutputs& first, const BuildOutputs& secon
             comparison.differences.push_back(play + ": " + second.name +
                                              " has no outputs of this play in " +
                                              second.folder.string());
+            comparison.kinds.push_back({"the play left by one build only", play});
             continue;
         }
-        for (std::vector<std::string> lines :
-             {CompareTraces(first, second, play), CompareSaveFiles(first, second, play),
+        for (const FileDifference& difference :
+             {CompareTraces(first, second, play, comparison.calls),
+              CompareSaveFiles(first, second, play),
               CompareTexts(first, second, play, kAccountName, 0),
               CompareTexts(first, second, play, kLogName, kLogHeaderLines)}) {
-            for (std::string& line : lines) comparison.differences.push_back(std::move(line));
+            if (difference.lines.empty()) continue;
+            comparison.kinds.push_back({difference.kind, play});
+            comparison.differences.insert(comparison.differences.end(), difference.lines.begin(),
+                                          difference.lines.end());
         }
     }
     return comparison;

@@ -154,16 +154,23 @@ std::optional<std::string> Player::ChangeState(int32_t value) {
     auto runningIn = [&](int in) {
         return in >= 0 && LoadShared(host_.SlotThread(in)->state) == GameTypes::kStateRunning;
     };
+    // An insertion shows before it is over: a thread that ran before (one a rebuild took out of
+    // the table, or one in its slot) runs as soon as it is in its slot, and the id's line comes
+    // before the last store. The watcher's next poll after the sign says the pass is over.
     if (value <= 1 && slot < 0) {
         // The insertion's last step gives the thread, in its slot, the state 1.
-        if (WaitFor([&] { return runningIn(host_.ForeignSlot()); })) return std::nullopt;
+        if (WaitFor([&] { return runningIn(host_.ForeignSlot()); }) &&
+            plugin_.WaitForWatcherPoll()) {
+            return std::nullopt;
+        }
         return "state: the watcher did not put the editor thread into the host's thread table "
                "(is the plug-in loaded? is a slot free?)";
     }
     if (value <= 1) {
         if (WaitFor([&] {
                 return LogLinesWith("] Script_NextThreadId ") > newIds && runningIn(slot);
-            })) {
+            }) &&
+            plugin_.WaitForWatcherPoll()) {
             return std::nullopt;
         }
         return "state: the watcher did not insert the editor thread again in the slot it holds";

@@ -16,7 +16,8 @@
 //    top row's prop; each row's prop stands in the world as the row says;
 //  - no camera or anchor leaked across F12 cycles: at most one of each alive while the editor
 //    is on, none while it is off;
-//  - the save file (SaveFileInvariants below): what a SAVE wrote, and what a LOAD built;
+//  - the save file (SaveFileInvariants below): what a SAVE wrote and kept of the file it
+//    replaced, and what a LOAD built;
 //  - a killed or absent editor thread was not ticked, and a running one was.
 // Where the host lacks a native, the editor cannot keep the world in step with its table (a prop
 // it could not turn keeps its rotation), so from the first `lack` on only the checks that hold
@@ -38,6 +39,7 @@
 
 #include "editor/KeyCodes.h"
 #include "editor/Menu.h"
+#include "editor/SaveCopies.h"
 #include "editor/SaveFormat.h"
 #include "fuzz/Check.h"
 #include "tools/playgen/InProcessPlay.h"
@@ -111,22 +113,31 @@ struct Before {
 
 // The save file's invariants, in one place. A SAVE writes the table's rows, in order, as the
 // whole file, and a LOAD of that file builds the same rows again; a SAVE that cannot write
-// (the name is a folder) leaves what was there. A LOAD builds the records the one rule for
-// LOAD takes from the file as it is, in file order.
+// (the name is a folder) leaves what was there, its kept copies too. A SAVE keeps the file it
+// replaced as the next copy (ObjectSave.bin.<number>) unless it was worth none (the new content,
+// what the newest copy holds, larger than a copy may be), keeps the last kKeptCopies and
+// changes no other: no two copies in a row alike, none larger than kCopyMaxBytes. A LOAD builds
+// the records the one rule for LOAD takes from the file as it is, in file order.
 class SaveFileInvariants {
 public:
     explicit SaveFileInvariants(fs::path path) : path_(std::move(path)) {}
 
-    // The file as the next tick will find it.
-    void Note() { now_ = sandbox::ReadSaveFile(path_); }
+    // The file and its copies as the next tick will find them.
+    void Note() {
+        now_ = sandbox::ReadSaveFile(path_);
+        copies_ = ReadCopies();
+    }
 
     // After a tick that carried out a SAVE of `rows`.
     void AfterSave(uint64_t frame, const Rows& rows) {
         SaveFileContent before = now_;
+        Copies copiesBefore = copies_;
         Note();
         if (before.kind == SaveFileContent::Kind::Folder) {
             Require(now_.kind == SaveFileContent::Kind::Folder,
                     "frame %llu: a SAVE onto a folder did not leave the folder", Frame(frame));
+            Require(copies_ == copiesBefore,
+                    "frame %llu: a SAVE onto a folder changed the kept copies", Frame(frame));
             return;
         }
         Require(now_.kind == SaveFileContent::Kind::File, "frame %llu: a SAVE left no save file",
@@ -142,6 +153,7 @@ public:
                     SameRows(TakenRecords(now_.bytes), rows),
                 "frame %llu: a LOAD of the file just saved would not build the %zu rows saved",
                 Frame(frame), rows.size());
+        CheckCopies(frame, before, copiesBefore);
     }
 
     // After a tick that carried out a LOAD (after its SAVE, if it made one): the rows it built.
@@ -150,9 +162,56 @@ public:
     }
 
 private:
+    struct Copy {
+        uint32_t number;
+        SaveFileContent content;
+        bool operator==(const Copy&) const = default;
+    };
+    using Copies = std::vector<Copy>;  // oldest first
+
+    Copies ReadCopies() const {
+        Copies copies;
+        std::vector<uint32_t> numbers;
+        save::ListCopies(path_.string().c_str(), numbers);
+        for (uint32_t number : numbers) {
+            char copy[platform::kMaxPathSize];
+            if (save::CopyPath(path_.string().c_str(), number, copy)) {
+                copies.push_back({number, sandbox::ReadSaveFile(copy)});
+            }
+        }
+        return copies;
+    }
+
+    // The copies after a SAVE that replaced `before`, which had the copies `earlier`.
+    void CheckCopies(uint64_t frame, const SaveFileContent& before, const Copies& earlier) {
+        const SaveFileContent* newest = earlier.empty() ? nullptr : &earlier.back().content;
+        bool worthACopy = before.kind == SaveFileContent::Kind::File &&
+                          before.bytes.size() <= save::kCopyMaxBytes &&
+                          before.bytes != now_.bytes && !(newest && *newest == before);
+        Copies expected = earlier;
+        if (worthACopy) {
+            expected.push_back({earlier.empty() ? 1 : earlier.back().number + 1, before});
+            size_t kept = static_cast<size_t>(save::kKeptCopies);
+            if (expected.size() > kept) expected.erase(expected.begin(), expected.end() - kept);
+        }
+        Require(copies_ == expected,
+                "frame %llu: the SAVE left %zu kept copies, newest %u, where %zu were due, newest "
+                "%u (the replaced file was worth %s)",
+                Frame(frame), copies_.size(), copies_.empty() ? 0u : copies_.back().number,
+                expected.size(), expected.empty() ? 0u : expected.back().number,
+                worthACopy ? "a copy" : "no copy");
+        for (size_t i = 0; i < copies_.size(); ++i) {
+            Require(copies_[i].content.bytes.size() <= save::kCopyMaxBytes &&
+                        (i == 0 || copies_[i].content != copies_[i - 1].content),
+                    "frame %llu: copy %u is larger than a copy may be, or like the one before it",
+                    Frame(frame), copies_[i].number);
+        }
+    }
+
     static unsigned long long Frame(uint64_t frame) { return frame; }
     fs::path path_;
     SaveFileContent now_;
+    Copies copies_;
 };
 
 class Judge {

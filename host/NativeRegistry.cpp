@@ -54,6 +54,15 @@ bool NonFinite(NativeWord word) {
     return (static_cast<uint32_t>(word) & 0x7F800000u) == 0x7F800000u;
 }
 
+// Whether any of the call's words in `words` (one bit each) is `bad`.
+template <typename Bad>
+bool AnyWord(uint32_t words, const NativeCallContext& context, Bad bad) {
+    for (; words != 0; words &= words - 1) {
+        if (bad(context.argWords[__builtin_ctz(words)])) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 const char* NativeArgs::Text(int index) const {
@@ -151,22 +160,18 @@ NativeHandler NativeRegistry::Lookup(uint32_t nativeHash) {
     return kTrampolines[index];
 }
 
-// Every call is checked, so a kept one is told from its word masks without a branch per word;
-// only a call that breaks its contract goes through the breaches one by one.
+// Every call is checked, so a kept one is told from its word masks: only the words of a kind
+// that can break the contract are looked at, each with one test. Only a call that breaks it goes
+// through the breaches one by one.
 bool NativeRegistry::Check(const Entry& entry, const NativeCallContext& context,
                            NativeCallRecord* record) {
     bool framed = context.argPtr == context.argWords && context.resultPtr == context.argWords &&
                   context.dataCount == 0 && context.argCount == entry.signature.size() &&
                   context.argCount <= NativeCallContext::kMaxArgs;
-    if (framed) {
-        uint32_t faults = 0;
-        for (uint32_t i = 0; i < context.argCount; ++i) {
-            NativeWord word = context.argWords[i];
-            faults |= (entry.booleans & (uint32_t{word > 1} << i)) |
-                      (entry.pointers & (uint32_t{word == 0} << i)) |
-                      (entry.floats & (uint32_t{NonFinite(word)} << i));
-        }
-        if (faults == 0) return true;
+    if (framed && !AnyWord(entry.booleans, context, [](NativeWord word) { return word > 1; }) &&
+        !AnyWord(entry.pointers, context, [](NativeWord word) { return word == 0; }) &&
+        !AnyWord(entry.floats, context, NonFinite)) {
+        return true;
     }
     return ReportBreaches(entry, context, record);
 }

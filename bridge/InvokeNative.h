@@ -4,10 +4,16 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "bridge/IGame.h"
 #include "bridge/NativeCallContext.h"
 
-// Hashes `name`, looks up its handler and runs it on `context` if there is one.
-void CallNative(const char* name, NativeCallContext& context);
+// Hashes `name`, looks up its handler and runs it on `context` if there is one. Inline, like the
+// host address translation: it sits on the path of every native call.
+inline void CallNative(const char* name, NativeCallContext& context) {
+    uint32_t hash = g_game->Script_HashString(name);
+    NativeHandler handler = g_game->Script_GetNativeHandler(hash);
+    if (handler) handler(&context);
+}
 
 namespace native_word {
 inline NativeWord From(int32_t value) { return FromInt(value); }

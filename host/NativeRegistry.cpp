@@ -211,10 +211,10 @@ bool NativeRegistry::ReportBreaches(const Entry& entry, const NativeCallContext&
 // a handle slot shows what it held before).
 void NativeRegistry::Decode(const Entry& entry, const NativeCallContext& context,
                             NativeCallRecord& record) {
-    record.args.resize(entry.signature.size());
+    record.args.reserve(entry.signature.size());
     size_t outs = 0;
     for (size_t i = 0; i < entry.signature.size(); ++i) {
-        NativeArg& arg = record.args[i];
+        NativeArg& arg = record.args.emplace_back();
         arg.kind = static_cast<ArgKind>(entry.signature[i]);
         arg.word = context.argWords[i];
         outs += IsOut(arg.kind);

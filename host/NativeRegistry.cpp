@@ -244,11 +244,14 @@ void NativeRegistry::Dispatch(int index, NativeCallContext* context) {
         if (Check(entry, *context, nullptr)) Run(entry, *context, nullptr);
         return;
     }
-    NativeCallRecord record{frame, entry.name, true, {}, {}, {}};
+    // Made where it stays: no handler makes a call of its own, so no record comes between.
+    NativeCallRecord& record = calls.emplace_back();
+    record.frame = frame;
+    record.name = entry.name;
+    record.handled = true;
     bool kept = Check(entry, *context, &record);
     if (context->argCount == entry.signature.size()) Decode(entry, *context, record);
     if (kept) Run(entry, *context, &record);
-    calls.push_back(std::move(record));
 }
 
 }  // namespace host

@@ -146,13 +146,18 @@ int NativeRegistry::IndexOf(uint32_t hash) const {
     }
 }
 
+// Out of the lookup's way: the floor of every native call, which it would otherwise slow down.
+__attribute__((noinline)) void NativeRegistry::RecordSkipped(const Entry& entry) {
+    // The caller skips it; the record shows that it asked.
+    calls.push_back({frame, entry.name, false, {}, {}, {}});
+}
+
 NativeHandler NativeRegistry::Lookup(uint32_t nativeHash) {
     int index = IndexOf(nativeHash);
     if (index < 0) return nullptr;
     const Entry& entry = entries_[index];
     if (!entry.present) {
-        // The caller skips it; the record shows that it asked.
-        if (recording) calls.push_back({frame, entry.name, false, {}, {}, {}});
+        if (recording) RecordSkipped(entry);
         return nullptr;
     }
     if (entry.handler && !recording) return entry.handler;

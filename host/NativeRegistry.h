@@ -125,6 +125,8 @@ private:
     // Tells each breach of the call one by one; true when there is none.
     bool ReportBreaches(const Entry& entry, const NativeCallContext& context,
                         NativeCallRecord* record);
+    // The record of a call the caller skips, for a native the host lacks.
+    void RecordSkipped(const Entry& entry);
     static void Decode(const Entry& entry, const NativeCallContext& context,
                        NativeCallRecord& record);
     static void Run(const Entry& entry, NativeCallContext& context, NativeCallRecord* record);

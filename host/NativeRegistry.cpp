@@ -249,7 +249,8 @@ void NativeRegistry::Dispatch(int index, NativeCallContext* context) {
         if (Check(entry, *context, nullptr)) Run(entry, *context, nullptr);
         return;
     }
-    // Made where it stays: no handler makes a call of its own, so no record comes between.
+    // Made where it stays: no handler makes a native call of its own, so nothing moves the
+    // record while the call fills it.
     NativeCallRecord& record = calls.emplace_back();
     record.frame = frame;
     record.name = entry.name;

@@ -245,19 +245,25 @@ void NativeRegistry::Run(const Entry& entry, NativeCallContext& context, NativeC
 // A call that breaks its contract is not carried out; while recording, its record says why.
 void NativeRegistry::Dispatch(int index, NativeCallContext* context) {
     const Entry& entry = entries_[index];
-    if (!recording) {
-        if (Check(entry, *context, nullptr)) Run(entry, *context, nullptr);
-        return;
+    if (recording) {
+        DispatchRecorded(entry, *context);
+    } else if (Check(entry, *context, nullptr)) {
+        Run(entry, *context, nullptr);
     }
+}
+
+// Apart from Dispatch, so that a call while nothing records does not pay for what this needs.
+__attribute__((noinline)) void NativeRegistry::DispatchRecorded(const Entry& entry,
+                                                                NativeCallContext& context) {
     // Made where it stays: no handler makes a native call of its own, so nothing moves the
     // record while the call fills it.
     NativeCallRecord& record = calls.emplace_back();
     record.frame = frame;
     record.name = entry.name;
     record.handled = true;
-    bool kept = Check(entry, *context, &record);
-    if (context->argCount == entry.signature.size()) Decode(entry, *context, record);
-    if (kept) Run(entry, *context, &record);
+    bool kept = Check(entry, context, &record);
+    if (context.argCount == entry.signature.size()) Decode(entry, context, record);
+    if (kept) Run(entry, context, &record);
 }
 
 }  // namespace host

@@ -117,11 +117,32 @@ void HostFrameAlone(benchmark::State& state) {
     for (auto _ : state) host.RunFrame();
 }
 
+// Iterations of every case when the command line fixes them (--iterations=N), else 0: two runs
+// with different counts under callgrind give a case's instructions per iteration, set-up apart.
+int64_t g_iterations = 0;
+
 // Timed by the wall clock: a tick runs on one thread, and under Wine the process's CPU clock
 // is too coarse to time one.
 template <typename... Args>
 void Register(const std::string& name, Args&&... args) {
-    benchmark::RegisterBenchmark(name.c_str(), std::forward<Args>(args)...)->UseRealTime();
+    auto* bench = benchmark::RegisterBenchmark(name.c_str(), std::forward<Args>(args)...);
+    bench->UseRealTime();
+    if (g_iterations > 0) bench->Iterations(g_iterations);
+}
+
+// Takes this program's own flag out of the command line before Google Benchmark sees it.
+void TakeIterationsFlag(int& argc, char** argv) {
+    const std::string flag = "--iterations=";
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (argument.rfind(flag, 0) == 0) {
+            g_iterations = std::stoll(argument.substr(flag.size()));
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
 }
 
 void RegisterCases() {
@@ -213,6 +234,7 @@ private:
 }  // namespace bench
 
 int main(int argc, char** argv) {
+    bench::TakeIterationsFlag(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // The LOAD scenes' save file goes into a folder of the run's own.

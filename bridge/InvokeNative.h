@@ -5,11 +5,19 @@
 #include <tuple>
 #include <type_traits>
 
+#include "bridge/IGame.h"
 #include "bridge/NativeCallContext.h"
 
 // Hashes `name`, looks up its handler and runs it on `context` if there is one; false when the
-// host has none and the call was skipped.
-bool CallNative(const char* name, NativeCallContext& context);
+// host has none and the call was skipped. Inline, like the host address translation: it sits on
+// the path of every native call.
+inline bool CallNative(const char* name, NativeCallContext& context) {
+    uint32_t hash = g_game->Script_HashString(name);
+    NativeHandler handler = g_game->Script_GetNativeHandler(hash);
+    if (!handler) return false;
+    handler(&context);
+    return true;
+}
 
 namespace native_word {
 inline NativeWord From(int32_t value) { return FromInt(value); }

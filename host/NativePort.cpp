@@ -1,4 +1,5 @@
-// Native build: the current simulated host, offered to the plug-in as its host process.
+// Native build: the current simulated host, offered to the plug-in as its host process. Every
+// function serves whichever host is current, or none (platform/HostPort.h).
 #include <chrono>
 #include <thread>
 
@@ -10,11 +11,6 @@ namespace {
 uint32_t PortModuleBase() {
     host::SimHost* current = host::SimHost::Current();
     return current ? current->moduleBase() : 0;
-}
-
-void* PortMemory(uint32_t liveAddress) {
-    host::SimHost* current = host::SimHost::Current();
-    return current ? current->Memory(liveAddress) : nullptr;
 }
 
 int16_t PortKeyState(int virtualKey) {
@@ -39,7 +35,7 @@ void PortSleep(uint32_t milliseconds) {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const platform::HostPort* TessalHostPort() {
-    static constexpr platform::HostPort kPort = {PortModuleBase, PortMemory, PortKeyState,
-                                                 PortDebugOutput, PortSleep};
+    static constexpr platform::HostPort kPort = {PortModuleBase, host::SimHost::CurrentMemory,
+                                                 PortKeyState, PortDebugOutput, PortSleep};
     return host::SimHost::Current() ? &kPort : nullptr;
 }

@@ -54,6 +54,15 @@ bool NonFinite(NativeWord word) {
     return (static_cast<uint32_t>(word) & 0x7F800000u) == 0x7F800000u;
 }
 
+// Whether any of the call's words in `words` (one bit each) is `bad`.
+template <typename Bad>
+bool AnyWord(uint32_t words, const NativeCallContext& context, Bad bad) {
+    for (; words != 0; words &= words - 1) {
+        if (bad(context.argWords[__builtin_ctz(words)])) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 const char* NativeArgs::Text(int index) const {
@@ -137,13 +146,18 @@ int NativeRegistry::IndexOf(uint32_t hash) const {
     }
 }
 
+// Out of the lookup's way: the floor of every native call, which it would otherwise slow down.
+__attribute__((noinline)) void NativeRegistry::RecordSkipped(const Entry& entry) {
+    // The caller skips it; the record shows that it asked.
+    calls.push_back({frame, entry.name, false, {}, {}, {}});
+}
+
 NativeHandler NativeRegistry::Lookup(uint32_t nativeHash) {
     int index = IndexOf(nativeHash);
     if (index < 0) return nullptr;
     const Entry& entry = entries_[index];
     if (!entry.present) {
-        // The caller skips it; the record shows that it asked.
-        if (recording) calls.push_back({frame, entry.name, false, {}, {}, {}});
+        if (recording) RecordSkipped(entry);
         return nullptr;
     }
     if (entry.handler && !recording) return entry.handler;
@@ -151,22 +165,18 @@ NativeHandler NativeRegistry::Lookup(uint32_t nativeHash) {
     return kTrampolines[index];
 }
 
-// Every call is checked, so a kept one is told from its word masks without a branch per word;
-// only a call that breaks its contract goes through the breaches one by one.
+// Every call is checked, so a kept one is told from its word masks: only the words of a kind
+// that can break the contract are looked at, each with one test. Only a call that breaks it goes
+// through the breaches one by one.
 bool NativeRegistry::Check(const Entry& entry, const NativeCallContext& context,
                            NativeCallRecord* record) {
     bool framed = context.argPtr == context.argWords && context.resultPtr == context.argWords &&
                   context.dataCount == 0 && context.argCount == entry.signature.size() &&
                   context.argCount <= NativeCallContext::kMaxArgs;
-    if (framed) {
-        uint32_t faults = 0;
-        for (uint32_t i = 0; i < context.argCount; ++i) {
-            NativeWord word = context.argWords[i];
-            faults |= (entry.booleans & (uint32_t{word > 1} << i)) |
-                      (entry.pointers & (uint32_t{word == 0} << i)) |
-                      (entry.floats & (uint32_t{NonFinite(word)} << i));
-        }
-        if (faults == 0) return true;
+    if (framed && !AnyWord(entry.booleans, context, [](NativeWord word) { return word > 1; }) &&
+        !AnyWord(entry.pointers, context, [](NativeWord word) { return word == 0; }) &&
+        !AnyWord(entry.floats, context, NonFinite)) {
+        return true;
     }
     return ReportBreaches(entry, context, record);
 }
@@ -206,10 +216,10 @@ bool NativeRegistry::ReportBreaches(const Entry& entry, const NativeCallContext&
 // a handle slot shows what it held before).
 void NativeRegistry::Decode(const Entry& entry, const NativeCallContext& context,
                             NativeCallRecord& record) {
-    record.args.resize(entry.signature.size());
+    record.args.reserve(entry.signature.size());
     size_t outs = 0;
     for (size_t i = 0; i < entry.signature.size(); ++i) {
-        NativeArg& arg = record.args[i];
+        NativeArg& arg = record.args.emplace_back();
         arg.kind = static_cast<ArgKind>(entry.signature[i]);
         arg.word = context.argWords[i];
         outs += IsOut(arg.kind);
@@ -235,15 +245,25 @@ void NativeRegistry::Run(const Entry& entry, NativeCallContext& context, NativeC
 // A call that breaks its contract is not carried out; while recording, its record says why.
 void NativeRegistry::Dispatch(int index, NativeCallContext* context) {
     const Entry& entry = entries_[index];
-    if (!recording) {
-        if (Check(entry, *context, nullptr)) Run(entry, *context, nullptr);
-        return;
+    if (recording) {
+        DispatchRecorded(entry, *context);
+    } else if (Check(entry, *context, nullptr)) {
+        Run(entry, *context, nullptr);
     }
-    NativeCallRecord record{frame, entry.name, true, {}, {}, {}};
-    bool kept = Check(entry, *context, &record);
-    if (context->argCount == entry.signature.size()) Decode(entry, *context, record);
-    if (kept) Run(entry, *context, &record);
-    calls.push_back(std::move(record));
+}
+
+// Apart from Dispatch, so that a call while nothing records does not pay for what this needs.
+__attribute__((noinline)) void NativeRegistry::DispatchRecorded(const Entry& entry,
+                                                                NativeCallContext& context) {
+    // Made where it stays: no handler makes a native call of its own, so nothing moves the
+    // record while the call fills it.
+    NativeCallRecord& record = calls.emplace_back();
+    record.frame = frame;
+    record.name = entry.name;
+    record.handled = true;
+    bool kept = Check(entry, context, &record);
+    if (context.argCount == entry.signature.size()) Decode(entry, context, record);
+    if (kept) Run(entry, context, &record);
 }
 
 }  // namespace host

@@ -125,6 +125,10 @@ private:
     // Tells each breach of the call one by one; true when there is none.
     bool ReportBreaches(const Entry& entry, const NativeCallContext& context,
                         NativeCallRecord* record);
+    // Checks, records and carries out a call while the host records.
+    void DispatchRecorded(const Entry& entry, NativeCallContext& context);
+    // The record of a call the caller skips, for a native the host lacks.
+    void RecordSkipped(const Entry& entry);
     static void Decode(const Entry& entry, const NativeCallContext& context,
                        NativeCallRecord& record);
     static void Run(const Entry& entry, NativeCallContext& context, NativeCallRecord* record);

@@ -11,41 +11,47 @@ namespace host {
 
 namespace {
 
-std::atomic<SimHost*> g_current{nullptr};
-
-// The fixed addresses by a perfect hash: their remainders by kMapModulus all differ (the smallest
-// modulus for which they do), so an address can only be the one whose remainder it has.
-constexpr bool RemaindersDiffer(uint32_t modulus) {
+// The fixed addresses by a perfect hash: the top kMapBits bits of an address times kMapFactor
+// differ for every two of them (the first odd factor for which they do), so an address can only
+// be the one in its slot. A multiplication and a shift, no division.
+constexpr uint32_t kMapBits = 6;
+constexpr uint32_t MapSlot(uint32_t address, uint32_t factor) {
+    return (address * factor) >> (32 - kMapBits);
+}
+constexpr bool SlotsDiffer(uint32_t factor) {
     for (size_t i = 0; i < host101::kAll.size(); ++i) {
         for (size_t j = 0; j < i; ++j) {
-            if (host101::kAll[i].address % modulus == host101::kAll[j].address % modulus) {
+            if (MapSlot(host101::kAll[i].address, factor) ==
+                MapSlot(host101::kAll[j].address, factor)) {
                 return false;
             }
         }
     }
     return true;
 }
-constexpr uint32_t kMapModulus = [] {
-    uint32_t modulus = host101::kAll.size();
-    while (!RemaindersDiffer(modulus)) ++modulus;
-    return modulus;
+constexpr uint32_t kMapFactor = [] {
+    uint32_t factor = 0x9E3779B1u;  // any odd start spreads the bits
+    while (!SlotsDiffer(factor)) factor += 2;
+    return factor;
 }();
-static_assert(kMapModulus <= 64, "a map of this size stays small");
-// Index into host101::kAll by remainder; kAll.size() where no fixed address has it.
-constexpr auto kMapByRemainder = [] {
-    std::array<uint8_t, kMapModulus> map{};
-    map.fill(host101::kAll.size());
+// By slot: the fixed address there and its index into host101::kAll; kAll.size() where none is.
+struct MapEntry {
+    uint32_t address;
+    uint32_t index;
+};
+constexpr auto kMapBySlot = [] {
+    std::array<MapEntry, size_t{1} << kMapBits> map{};
+    map.fill({0, static_cast<uint32_t>(host101::kAll.size())});
     for (size_t i = 0; i < host101::kAll.size(); ++i) {
-        map[host101::kAll[i].address % kMapModulus] = static_cast<uint8_t>(i);
+        map[MapSlot(host101::kAll[i].address, kMapFactor)] = {host101::kAll[i].address,
+                                                              static_cast<uint32_t>(i)};
     }
     return map;
 }();
 
 size_t MapIndexOf(uint32_t address) {
-    size_t index = kMapByRemainder[address % kMapModulus];
-    return index < host101::kAll.size() && host101::kAll[index].address == address
-               ? index
-               : host101::kAll.size();
+    const MapEntry& entry = kMapBySlot[MapSlot(address, kMapFactor)];
+    return entry.address == address ? entry.index : host101::kAll.size();
 }
 
 }  // namespace
@@ -87,15 +93,13 @@ SimHost::SimHost(const HostOptions& options, CellPlacer placer) : world(input), 
     }
     FillTable(running);
     world.RegisterNatives(natives);
-    g_current.store(this);
+    current_.store(this);
 }
 
 SimHost::~SimHost() {
     SimHost* self = this;
-    g_current.compare_exchange_strong(self, nullptr);
+    current_.compare_exchange_strong(self, nullptr);
 }
-
-SimHost* SimHost::Current() { return g_current.load(); }
 
 void SimHost::FillTable(const std::vector<bool>& running) {
     std::vector<std::unique_ptr<HostThread>> fresh;
@@ -207,6 +211,11 @@ void* SimHost::Memory(uint32_t liveAddress) {
     if (index == host101::kAll.size()) return nullptr;
     accesses_[index].Count();
     return cells_[index];
+}
+
+void* SimHost::CurrentMemory(uint32_t liveAddress) {
+    SimHost* current = Current();
+    return current ? current->Memory(liveAddress) : nullptr;
 }
 
 namespace {

@@ -43,7 +43,10 @@ public:
     SimHost(const SimHost&) = delete;
     SimHost& operator=(const SimHost&) = delete;
 
-    static SimHost* Current();
+    static SimHost* Current() { return current_.load(); }
+    // What a live address leads to in the current host (as Memory), null while there is none:
+    // the native build's port hands this out as its memory function.
+    static void* CurrentMemory(uint32_t liveAddress);
 
     // --- script machinery ---
     // The fixed cell, wherever it lives, as the host's own code reads and writes it.
@@ -52,7 +55,9 @@ public:
         return *static_cast<T*>(cells_[host101::IndexOf(cell.address)]);
     }
     GameTypes::HostThreadTable& ThreadTable() const {
-        return Cell<GameTypes::HostThreadTable>(host101::kThreadTable);
+        // Found at compile time: a frame reaches the table once for every slot.
+        constexpr size_t kIndex = host101::IndexOf(host101::kThreadTable.address);
+        return *static_cast<GameTypes::HostThreadTable*>(cells_[kIndex]);
     }
     void SetState(int32_t state);
     int32_t State() const;
@@ -121,7 +126,7 @@ public:
     // --- host memory at build 1.0.1's addresses, relative to the module base ---
     uint32_t moduleBase() const { return options_.moduleBase; }
     // What a live address leads to (a cell, a routine), or null: the native build's port asks it
-    // on every access of the plug-in, so it takes one division and one table look, no scan.
+    // on every access of the plug-in, so it takes one multiplication and one table look, no scan.
     void* Memory(uint32_t liveAddress);
 
     NativeRegistry natives;
@@ -132,6 +137,8 @@ private:
     // Puts a fresh object of the host's own into every slot, running where `running` says; the
     // objects it replaces stay alive.
     void FillTable(const std::vector<bool>& running);
+
+    static inline std::atomic<SimHost*> current_{nullptr};
 
     HostOptions options_;
     // Room for every fixed cell (wide enough for the native thread table's record), by its

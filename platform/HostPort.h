@@ -1,6 +1,9 @@
 #pragma once
 // Native build only: what a simulated host process offers the plug-in in place of the Win32
 // process. The host executable exports `TessalHostPort`; the POSIX platform finds it at run time.
+// Whenever a host runs it is the same port, and each of its functions serves the host that is
+// current; while none is, moduleBase, memory and keyState answer 0 or null and no host sees the
+// rest, so the plug-in may keep the port once it has had it.
 #include <cstdint>
 
 namespace platform {

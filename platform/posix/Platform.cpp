@@ -20,11 +20,19 @@ namespace platform {
 
 namespace {
 
+// The port that a host offered last; null before any did. The host executable outlives this
+// library and offers the same port whenever it offers one, whose functions answer as no host does
+// while none is current, so the paths taken on every native call ask it without a lookup.
+std::atomic<const HostPort*> g_keptPort{nullptr};
+
+// The port while a host is current, else null.
 const HostPort* Port() {
     // The host executable outlives this library, so its lookup function is found once.
     static const auto find =
         reinterpret_cast<TessalHostPortFn>(dlsym(RTLD_DEFAULT, TESSAL_HOST_PORT_SYMBOL));
-    return find ? find() : nullptr;
+    const HostPort* port = find ? find() : nullptr;
+    if (port) g_keptPort.store(port, std::memory_order_relaxed);
+    return port;
 }
 
 // A parked thread waits here until EndThread releases it; then it leaves with its exit code.
@@ -133,13 +141,22 @@ bool HostImageHolds(uint32_t liveAddress, uint32_t, HostUse) {
     return port && port->memory(liveAddress) != nullptr;
 }
 
+namespace {
 // Without a host (one that went away, say) every cell reads as zero.
-void* HostMemory(uint32_t liveAddress) {
+void* HostMemoryWithoutKeptPlace(uint32_t liveAddress) {
     const HostPort* port = Port();
     if (port) return port->memory(liveAddress);
     SayThereIsNoHost();
     alignas(16) static unsigned char zeros[16] = {};
     return zeros;
+}
+}  // namespace
+
+// Through the kept port while it finds the place; otherwise whether a host is current decides.
+void* HostMemory(uint32_t liveAddress) {
+    const HostPort* kept = g_keptPort.load(std::memory_order_relaxed);
+    void* place = kept ? kept->memory(liveAddress) : nullptr;
+    return place ? place : HostMemoryWithoutKeptPlace(liveAddress);
 }
 
 bool OwnModulePath(char* buffer, size_t size) {
@@ -163,8 +180,10 @@ void DebugOutput(const char* text) {
     }
 }
 
+// The kept port's key state is 0 while no host is current, as it is without a port.
 int16_t KeyState(int virtualKey) {
-    const HostPort* port = Port();
+    const HostPort* port = g_keptPort.load(std::memory_order_relaxed);
+    if (!port) port = Port();
     return port ? port->keyState(virtualKey) : 0;
 }
 

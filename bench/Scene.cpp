@@ -112,7 +112,7 @@ TickTrace Scene::RecordTick() {
     Play();
 
     TickTrace trace;
-    for (const host::NativeCallRecord& call : natives.calls) trace.natives.push_back(call.name);
+    for (const host::NativeCallRecord& call : natives.calls) trace.natives.emplace_back(call.name);
     trace.keys = input.polls;
     natives.calls.clear();
     input.recordPolls = false;

@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <utility>
 
 namespace host {
@@ -13,6 +15,16 @@ uint32_t HashString(const char* text) {
         hash = (hash ^ *p) * 16777619u;
     }
     return hash;
+}
+
+std::string_view KeptNativeName(std::string_view name) {
+    static std::mutex mutex;
+    // Never freed, so no record outlives the copy it names, not even in a static's destructor.
+    static auto* names = new std::set<std::string, std::less<>>;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto kept = names->find(name);
+    if (kept == names->end()) kept = names->emplace(name).first;
+    return *kept;
 }
 
 namespace {
@@ -92,7 +104,10 @@ void NativeArgs::ReturnBool(bool value) {
 }
 
 void NativeRegistry::Add(const char* name, const char* signature, NativeFunction function) {
-    Entry entry{name, HashString(name), signature, std::move(function), true, nullptr, 0, 0, 0};
+    Entry entry{KeptNativeName(name), HashString(name), signature, std::move(function), true,
+                nullptr, 0, 0, 0, 0, 0};
+    entry.wordCount = static_cast<uint32_t>(entry.signature.size());
+    entry.outCount = static_cast<uint32_t>(__builtin_popcount(WordsWhere(entry.signature, IsOut)));
     entry.booleans =
         WordsWhere(entry.signature, [](ArgKind kind) { return kind == ArgKind::Bool; });
     entry.pointers = WordsWhere(entry.signature,
@@ -104,7 +119,7 @@ void NativeRegistry::Add(const char* name, const char* signature, NativeFunction
         return;
     }
     if (entries_.size() == kCapacity) {
-        violations.push_back(entry.name + ": no trampoline left to register it");
+        violations.push_back(std::string(entry.name) + ": no trampoline left to register it");
         return;
     }
     size_t slot = entry.hash & (kSlots - 1);
@@ -134,7 +149,7 @@ bool NativeRegistry::Serve(const char* name, NativeHandler handler) {
 std::vector<std::string> NativeRegistry::Names() const {
     std::vector<std::string> names;
     for (const Entry& entry : entries_) {
-        if (entry.present) names.push_back(entry.name);
+        if (entry.present) names.emplace_back(entry.name);
     }
     return names;
 }
@@ -168,25 +183,27 @@ NativeHandler NativeRegistry::Lookup(uint32_t nativeHash) {
 // Every call is checked, so a kept one is told from its word masks: only the words of a kind
 // that can break the contract are looked at, each with one test. Only a call that breaks it goes
 // through the breaches one by one.
-bool NativeRegistry::Check(const Entry& entry, const NativeCallContext& context,
-                           NativeCallRecord* record) {
+inline bool NativeRegistry::Kept(const Entry& entry, const NativeCallContext& context) {
     bool framed = context.argPtr == context.argWords && context.resultPtr == context.argWords &&
-                  context.dataCount == 0 && context.argCount == entry.signature.size() &&
+                  context.dataCount == 0 && context.argCount == entry.wordCount &&
                   context.argCount <= NativeCallContext::kMaxArgs;
-    if (framed && !AnyWord(entry.booleans, context, [](NativeWord word) { return word > 1; }) &&
-        !AnyWord(entry.pointers, context, [](NativeWord word) { return word == 0; }) &&
-        !AnyWord(entry.floats, context, NonFinite)) {
-        return true;
-    }
-    return ReportBreaches(entry, context, record);
+    return framed && !AnyWord(entry.booleans, context, [](NativeWord word) { return word > 1; }) &&
+           !AnyWord(entry.pointers, context, [](NativeWord word) { return word == 0; }) &&
+           !AnyWord(entry.floats, context, NonFinite);
 }
 
-bool NativeRegistry::ReportBreaches(const Entry& entry, const NativeCallContext& context,
+// Inline, with the breaches out of line: every call that keeps its contract pays for Kept alone.
+inline bool NativeRegistry::Check(const Entry& entry, const NativeCallContext& context,
+                                  NativeCallRecord* record) {
+    return Kept(entry, context) || ReportBreaches(entry, context, record);
+}
+
+__attribute__((noinline)) bool NativeRegistry::ReportBreaches(const Entry& entry, const NativeCallContext& context,
                                     NativeCallRecord* record) {
     bool kept = true;
     auto breach = [&](std::string what) {
         kept = false;
-        violations.push_back(entry.name + ": " + what);
+        violations.push_back(std::string(entry.name) + ": " + what);
         if (record) record->violations.push_back(std::move(what));
     };
     if (context.argPtr != context.argWords || context.resultPtr != context.argWords) {
@@ -216,13 +233,11 @@ bool NativeRegistry::ReportBreaches(const Entry& entry, const NativeCallContext&
 // a handle slot shows what it held before).
 void NativeRegistry::Decode(const Entry& entry, const NativeCallContext& context,
                             NativeCallRecord& record) {
-    record.args.reserve(entry.signature.size());
-    size_t outs = 0;
-    for (size_t i = 0; i < entry.signature.size(); ++i) {
+    record.args.reserve(entry.wordCount);
+    for (size_t i = 0; i < entry.wordCount; ++i) {
         NativeArg& arg = record.args.emplace_back();
         arg.kind = static_cast<ArgKind>(entry.signature[i]);
         arg.word = context.argWords[i];
-        outs += IsOut(arg.kind);
         if (arg.kind == ArgKind::Text && arg.word) {
             arg.text = native_word::ToPointer<const char>(arg.word);
         }
@@ -230,7 +245,7 @@ void NativeRegistry::Decode(const Entry& entry, const NativeCallContext& context
             arg.inValue = *native_word::ToPointer<int32_t>(arg.word);
         }
     }
-    record.writes.reserve(outs);
+    record.writes.reserve(entry.outCount);
 }
 
 void NativeRegistry::Run(const Entry& entry, NativeCallContext& context, NativeCallRecord* record) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bridge/HostAbi.h"
@@ -41,7 +42,9 @@ struct NativeWrite {
 
 struct NativeCallRecord {
     uint64_t frame;
-    std::string name;
+    // The native's name, kept for the life of the process (see KeptNativeName): recording a call
+    // copies no name, and a record outlives the host that made it.
+    std::string_view name;
     bool handled;  // false: the host lacks the native and the caller skipped it
     std::vector<NativeArg> args;
     std::vector<NativeWrite> writes;
@@ -108,7 +111,7 @@ public:
 
 private:
     struct Entry {
-        std::string name;
+        std::string_view name;  // kept for the life of the process
         uint32_t hash;
         std::string signature;
         NativeFunction function;
@@ -116,12 +119,16 @@ private:
         NativeHandler handler;  // when set, serves the native instead of `function`
         // The words of each kind the check looks at, one bit per word of the signature.
         uint32_t booleans, pointers, floats;
+        uint32_t wordCount;  // the signature's length
+        uint32_t outCount;   // of its words, those the host may write through
     };
     // Where the native with this hash stands in entries_, or -1.
     int IndexOf(uint32_t hash) const;
     // False when the call breaks the native's contract; each breach goes into `violations` and
     // into the call's record, if there is one.
     bool Check(const Entry& entry, const NativeCallContext& context, NativeCallRecord* record);
+    // Whether the call keeps the native's contract.
+    static bool Kept(const Entry& entry, const NativeCallContext& context);
     // Tells each breach of the call one by one; true when there is none.
     bool ReportBreaches(const Entry& entry, const NativeCallContext& context,
                         NativeCallRecord* record);
@@ -148,6 +155,10 @@ private:
         return empty;
     }();
 };
+
+// The one copy of a native's name that records name it by, made on first use and kept for the
+// life of the process. The natives' names are few, so the copies are too.
+std::string_view KeptNativeName(std::string_view name);
 
 // The host's string hash, shared by native names and thread names: 32-bit FNV-1a over the
 // text's bytes, case-sensitive.

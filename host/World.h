@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "host/Input.h"
@@ -157,7 +156,7 @@ private:
     // Appends an item of the kind to this frame's draw list.
     DrawItem& NewItem(DrawItem::Kind kind);
     // Appends a text with the pending settings, which then reset.
-    void DrawText(float x, float y, const char* key, std::string_view text);
+    void DrawText(float x, float y, const char* key, std::string text);
     void StreamTextures();
 
     Input& input_;

@@ -2,7 +2,6 @@
 // HUD switches, the fade, front-end sounds, the mouse, and the streamed texture dictionary.
 #include <cstring>
 #include <string>
-#include <string_view>
 
 #include "host/World.h"
 
@@ -20,13 +19,15 @@ DrawItem& World::NewItem(DrawItem::Kind kind) {
     return item;
 }
 
-void World::DrawText(float x, float y, const char* key, std::string_view text) {
-    DrawItem& item = NewItem(DrawItem::Kind::Text);
-    item.x = x;
-    item.y = y;
-    item.text = text;
-    item.textKey = key;
-    item.style = pendingStyle;
+// Built whole, each string made from its text at once: assigning the strings of a fresh item
+// costs several times as much.
+void World::DrawText(float x, float y, const char* key, std::string text) {
+    drawList.push_back({.kind = DrawItem::Kind::Text,
+                        .x = x,
+                        .y = y,
+                        .text = std::move(text),
+                        .textKey = key,
+                        .style = pendingStyle});
     pendingStyle = TextStyle{};
 }
 

@@ -150,7 +150,7 @@ void Scene::Play() {
 
 void Scene::Tick() {
     Play();
-    if (sim().natives.recording) sim().natives.calls.clear();
+    if (sim().natives.recording) sim().natives.ClearCalls();
 }
 
 }  // namespace bench

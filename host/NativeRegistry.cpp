@@ -66,6 +66,14 @@ bool NonFinite(NativeWord word) {
     return (static_cast<uint32_t>(word) & 0x7F800000u) == 0x7F800000u;
 }
 
+// Keeps an emptied list with its room, unless it has none.
+template <typename T>
+void KeepSpare(std::vector<T>& list, std::vector<std::vector<T>>& spares) {
+    if (list.capacity() == 0) return;
+    list.clear();
+    spares.push_back(std::move(list));
+}
+
 // Whether any of the call's words in `words` (one bit each) is `bad`.
 template <typename Bad>
 bool AnyWord(uint32_t words, const NativeCallContext& context, Bad bad) {
@@ -154,6 +162,21 @@ std::vector<std::string> NativeRegistry::Names() const {
     return names;
 }
 
+void NativeRegistry::ClearCalls() {
+    for (NativeCallRecord& call : calls) {
+        KeepSpare(call.args, spareArgs_);
+        KeepSpare(call.writes, spareWrites_);
+    }
+    calls.clear();
+}
+
+template <typename T>
+void NativeRegistry::TakeSpare(std::vector<T>& list, std::vector<std::vector<T>>& spares) {
+    if (spares.empty()) return;
+    list = std::move(spares.back());
+    spares.pop_back();
+}
+
 int NativeRegistry::IndexOf(uint32_t hash) const {
     // The table always has empty slots, so every search ends at the hash or at one of them.
     for (size_t slot = hash & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
@@ -233,6 +256,7 @@ __attribute__((noinline)) bool NativeRegistry::ReportBreaches(const Entry& entry
 // a handle slot shows what it held before).
 void NativeRegistry::Decode(const Entry& entry, const NativeCallContext& context,
                             NativeCallRecord& record) {
+    TakeSpare(record.args, spareArgs_);
     record.args.reserve(entry.wordCount);
     for (size_t i = 0; i < entry.wordCount; ++i) {
         NativeArg& arg = record.args.emplace_back();
@@ -245,6 +269,7 @@ void NativeRegistry::Decode(const Entry& entry, const NativeCallContext& context
             arg.inValue = *native_word::ToPointer<int32_t>(arg.word);
         }
     }
+    TakeSpare(record.writes, spareWrites_);
     record.writes.reserve(entry.outCount);
 }
 

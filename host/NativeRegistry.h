@@ -106,6 +106,10 @@ public:
     bool recording = true;
     uint64_t frame = 0;
     std::vector<NativeCallRecord> calls;
+    // Lets every record in `calls` go, keeping the room of their lists for the records to come:
+    // a host that records every call and lets the records go each frame then allocates nothing
+    // for their arguments and writes once the first frames are over.
+    void ClearCalls();
     // Every breach of a contract seen so far, as "NAME: what".
     std::vector<std::string> violations;
 
@@ -136,11 +140,18 @@ private:
     void DispatchRecorded(const Entry& entry, NativeCallContext& context);
     // The record of a call the caller skips, for a native the host lacks.
     void RecordSkipped(const Entry& entry);
-    static void Decode(const Entry& entry, const NativeCallContext& context,
+    void Decode(const Entry& entry, const NativeCallContext& context,
                        NativeCallRecord& record);
     static void Run(const Entry& entry, NativeCallContext& context, NativeCallRecord* record);
 
+    // Takes the room of a let-go record's list, if there is one, for a new record's.
+    template <typename T>
+    static void TakeSpare(std::vector<T>& list, std::vector<std::vector<T>>& spares);
+
     std::vector<Entry> entries_;
+    // Emptied lists of let-go records, with their room (ClearCalls).
+    std::vector<std::vector<NativeArg>> spareArgs_;
+    std::vector<std::vector<NativeWrite>> spareWrites_;
     // The entries by hash, open addressed: a table this much larger than the registry's capacity
     // finds a hash in its first slot or the next few.
     struct Slot {

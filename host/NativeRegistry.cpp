@@ -17,7 +17,7 @@ uint32_t HashString(const char* text) {
     return hash;
 }
 
-std::string_view KeptNativeName(std::string_view name) {
+std::string_view KeptName(std::string_view name) {
     static std::mutex mutex;
     // Never freed, so no record outlives the copy it names, not even in a static's destructor.
     static auto* names = new std::set<std::string, std::less<>>;
@@ -112,8 +112,17 @@ void NativeArgs::ReturnBool(bool value) {
 }
 
 void NativeRegistry::Add(const char* name, const char* signature, NativeFunction function) {
-    Entry entry{KeptNativeName(name), HashString(name), signature, std::move(function), true,
-                nullptr, 0, 0, 0, 0, 0};
+    Entry entry{KeptName(name),
+                HashString(name),
+                signature,
+                std::move(function),
+                true,
+                nullptr,
+                0,
+                0,
+                0,
+                0,
+                0};
     entry.wordCount = static_cast<uint32_t>(entry.signature.size());
     entry.outCount = static_cast<uint32_t>(__builtin_popcount(WordsWhere(entry.signature, IsOut)));
     entry.booleans =
@@ -221,8 +230,9 @@ inline bool NativeRegistry::Check(const Entry& entry, const NativeCallContext& c
     return Kept(entry, context) || ReportBreaches(entry, context, record);
 }
 
-__attribute__((noinline)) bool NativeRegistry::ReportBreaches(const Entry& entry, const NativeCallContext& context,
-                                    NativeCallRecord* record) {
+__attribute__((noinline)) bool NativeRegistry::ReportBreaches(const Entry& entry,
+                                                              const NativeCallContext& context,
+                                                              NativeCallRecord* record) {
     bool kept = true;
     auto breach = [&](std::string what) {
         kept = false;
@@ -302,7 +312,7 @@ __attribute__((noinline)) void NativeRegistry::DispatchRecorded(const Entry& ent
     record.name = entry.name;
     record.handled = true;
     bool kept = Check(entry, context, &record);
-    if (context.argCount == entry.signature.size()) Decode(entry, context, record);
+    if (context.argCount == entry.wordCount) Decode(entry, context, record);
     if (kept) Run(entry, context, &record);
 }
 

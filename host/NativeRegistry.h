@@ -42,8 +42,8 @@ struct NativeWrite {
 
 struct NativeCallRecord {
     uint64_t frame;
-    // The native's name, kept for the life of the process (see KeptNativeName): recording a call
-    // copies no name, and a record outlives the host that made it.
+    // The native's name, kept for the life of the process (see KeptName): recording a call copies
+    // no name, and a record outlives the host that made it.
     std::string_view name;
     bool handled;  // false: the host lacks the native and the caller skipped it
     std::vector<NativeArg> args;
@@ -140,8 +140,7 @@ private:
     void DispatchRecorded(const Entry& entry, NativeCallContext& context);
     // The record of a call the caller skips, for a native the host lacks.
     void RecordSkipped(const Entry& entry);
-    void Decode(const Entry& entry, const NativeCallContext& context,
-                       NativeCallRecord& record);
+    void Decode(const Entry& entry, const NativeCallContext& context, NativeCallRecord& record);
     static void Run(const Entry& entry, NativeCallContext& context, NativeCallRecord* record);
 
     // Takes the room of a let-go record's list, if there is one, for a new record's.
@@ -167,9 +166,9 @@ private:
     }();
 };
 
-// The one copy of a native's name that records name it by, made on first use and kept for the
-// life of the process. The natives' names are few, so the copies are too.
-std::string_view KeptNativeName(std::string_view name);
+// The one copy of a name (a native's, a text key) that records and draw items name it by, made
+// on first use and kept for the life of the process. Such names are few, so the copies are too.
+std::string_view KeptName(std::string_view name);
 
 // The host's string hash, shared by native names and thread names: 32-bit FNV-1a over the
 // text's bytes, case-sensitive.

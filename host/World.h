@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/Input.h"
@@ -87,8 +88,10 @@ struct DrawItem {
     enum class Kind { Rect, Text, Sprite } kind;
     float x = 0, y = 0, width = 0, height = 0, rotation = 0;
     int32_t red = 0, green = 0, blue = 0, alpha = 0;
-    std::string text;     // Text: the literal string or the number as text
-    std::string textKey;  // Text: the text-table key it was drawn with ("STRING", "NUMBER")
+    std::string text;  // Text: the literal string or the number as text
+    // Text: the text-table key it was drawn with ("STRING", "NUMBER"), kept for the life of the
+    // process (KeptName), so an item copies no key.
+    std::string_view textKey;
     TextStyle style;      // Text only
     int32_t texture = 0;  // Sprite only
 };

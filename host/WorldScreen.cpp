@@ -19,15 +19,25 @@ DrawItem& World::NewItem(DrawItem::Kind kind) {
     return item;
 }
 
-// Built whole, each string made from its text at once: assigning the strings of a fresh item
-// costs several times as much.
+namespace {
+
+// The editor's keys are found without KeptName's lock.
+std::string_view KeptTextKey(const char* key) {
+    for (std::string_view known : {"STRING", "NUMBER"}) {
+        if (known == key) return known;
+    }
+    return KeptName(key);
+}
+
+}  // namespace
+
 void World::DrawText(float x, float y, const char* key, std::string text) {
-    drawList.push_back({.kind = DrawItem::Kind::Text,
-                        .x = x,
-                        .y = y,
-                        .text = std::move(text),
-                        .textKey = key,
-                        .style = pendingStyle});
+    DrawItem& item = NewItem(DrawItem::Kind::Text);
+    item.x = x;
+    item.y = y;
+    item.text = std::move(text);
+    item.textKey = KeptTextKey(key);
+    item.style = pendingStyle;
     pendingStyle = TextStyle{};
 }
 

@@ -66,6 +66,14 @@ bool NonFinite(NativeWord word) {
     return (static_cast<uint32_t>(word) & 0x7F800000u) == 0x7F800000u;
 }
 
+// Gives a new record's list the room of a let-go record's, if there is one.
+template <typename T>
+void TakeSpare(std::vector<T>& list, std::vector<std::vector<T>>& spares) {
+    if (spares.empty()) return;
+    list = std::move(spares.back());
+    spares.pop_back();
+}
+
 // Keeps an emptied list with its room, unless it has none.
 template <typename T>
 void KeepSpare(std::vector<T>& list, std::vector<std::vector<T>>& spares) {
@@ -91,6 +99,12 @@ const char* NativeArgs::Text(int index) const {
 
 int32_t NativeArgs::InOut(int index) const { return *native_word::ToPointer<int32_t>(Word(index)); }
 
+void NativeArgs::Record(const NativeWrite& write) {
+    // Only a record that writes takes room for its writes.
+    if (record_->writes.capacity() == 0 && spareWrites_) TakeSpare(record_->writes, *spareWrites_);
+    record_->writes.push_back(write);
+}
+
 void NativeArgs::WriteInt(int index, int32_t value) {
     *native_word::ToPointer<int32_t>(Word(index)) = value;
     Wrote({index, ArgKind::OutInt, static_cast<uint32_t>(value)});
@@ -112,19 +126,12 @@ void NativeArgs::ReturnBool(bool value) {
 }
 
 void NativeRegistry::Add(const char* name, const char* signature, NativeFunction function) {
-    Entry entry{KeptName(name),
-                HashString(name),
-                signature,
-                std::move(function),
-                true,
-                nullptr,
-                0,
-                0,
-                0,
-                0,
-                0};
+    Entry entry;
+    entry.name = KeptName(name);
+    entry.hash = HashString(name);
+    entry.signature = signature;
+    entry.function = std::move(function);
     entry.wordCount = static_cast<uint32_t>(entry.signature.size());
-    entry.outCount = static_cast<uint32_t>(__builtin_popcount(WordsWhere(entry.signature, IsOut)));
     entry.booleans =
         WordsWhere(entry.signature, [](ArgKind kind) { return kind == ArgKind::Bool; });
     entry.pointers = WordsWhere(entry.signature,
@@ -177,13 +184,6 @@ void NativeRegistry::ClearCalls() {
         KeepSpare(call.writes, spareWrites_);
     }
     calls.clear();
-}
-
-template <typename T>
-void NativeRegistry::TakeSpare(std::vector<T>& list, std::vector<std::vector<T>>& spares) {
-    if (spares.empty()) return;
-    list = std::move(spares.back());
-    spares.pop_back();
 }
 
 int NativeRegistry::IndexOf(uint32_t hash) const {
@@ -279,8 +279,6 @@ void NativeRegistry::Decode(const Entry& entry, const NativeCallContext& context
             arg.inValue = *native_word::ToPointer<int32_t>(arg.word);
         }
     }
-    TakeSpare(record.writes, spareWrites_);
-    record.writes.reserve(entry.outCount);
 }
 
 void NativeRegistry::Run(const Entry& entry, NativeCallContext& context, NativeCallRecord* record) {
@@ -288,7 +286,7 @@ void NativeRegistry::Run(const Entry& entry, NativeCallContext& context, NativeC
         entry.handler(&context);
         return;
     }
-    NativeArgs args(context, record);
+    NativeArgs args(context, record, &spareWrites_);
     entry.function(args);
 }
 

@@ -55,8 +55,11 @@ struct NativeCallRecord {
 // the host keeps one (`record` is null while it records nothing).
 class NativeArgs {
 public:
-    NativeArgs(NativeCallContext& context, NativeCallRecord* record)
-        : context_(context), record_(record) {}
+    // `spareWrites`: emptied write lists with room, of which the record's first write takes one
+    // (NativeRegistry::ClearCalls).
+    NativeArgs(NativeCallContext& context, NativeCallRecord* record,
+               std::vector<std::vector<NativeWrite>>* spareWrites = nullptr)
+        : context_(context), record_(record), spareWrites_(spareWrites) {}
 
     int32_t Int(int index) const { return native_word::ToInt(Word(index)); }
     uint32_t Unsigned(int index) const { return static_cast<uint32_t>(Word(index)); }
@@ -74,10 +77,12 @@ public:
 private:
     NativeWord Word(int index) const { return context_.argPtr[index]; }
     void Wrote(const NativeWrite& write) {
-        if (record_) record_->writes.push_back(write);
+        if (record_) Record(write);
     }
+    void Record(const NativeWrite& write);
     NativeCallContext& context_;
     NativeCallRecord* record_;
+    std::vector<std::vector<NativeWrite>>* spareWrites_;
 };
 
 using NativeFunction = std::function<void(NativeArgs&)>;
@@ -116,15 +121,14 @@ public:
 private:
     struct Entry {
         std::string_view name;  // kept for the life of the process
-        uint32_t hash;
+        uint32_t hash = 0;
         std::string signature;
         NativeFunction function;
-        bool present;
-        NativeHandler handler;  // when set, serves the native instead of `function`
+        bool present = true;
+        NativeHandler handler = nullptr;  // when set, serves the native instead of `function`
         // The words of each kind the check looks at, one bit per word of the signature.
-        uint32_t booleans, pointers, floats;
-        uint32_t wordCount;  // the signature's length
-        uint32_t outCount;   // of its words, those the host may write through
+        uint32_t booleans = 0, pointers = 0, floats = 0;
+        uint32_t wordCount = 0;  // the signature's length
     };
     // Where the native with this hash stands in entries_, or -1.
     int IndexOf(uint32_t hash) const;
@@ -141,11 +145,7 @@ private:
     // The record of a call the caller skips, for a native the host lacks.
     void RecordSkipped(const Entry& entry);
     void Decode(const Entry& entry, const NativeCallContext& context, NativeCallRecord& record);
-    static void Run(const Entry& entry, NativeCallContext& context, NativeCallRecord* record);
-
-    // Takes the room of a let-go record's list, if there is one, for a new record's.
-    template <typename T>
-    static void TakeSpare(std::vector<T>& list, std::vector<std::vector<T>>& spares);
+    void Run(const Entry& entry, NativeCallContext& context, NativeCallRecord* record);
 
     std::vector<Entry> entries_;
     // Emptied lists of let-go records, with their room (ClearCalls).

@@ -112,7 +112,7 @@ TickTrace Scene::RecordTick() {
     Play();
 
     TickTrace trace;
-    for (const host::NativeCallRecord& call : natives.calls) trace.natives.push_back(call.name);
+    for (const host::NativeCallRecord& call : natives.calls) trace.natives.emplace_back(call.name);
     trace.keys = input.polls;
     natives.calls.clear();
     input.recordPolls = false;
@@ -150,7 +150,7 @@ void Scene::Play() {
 
 void Scene::Tick() {
     Play();
-    if (sim().natives.recording) sim().natives.calls.clear();
+    if (sim().natives.recording) sim().natives.ClearCalls();
 }
 
 }  // namespace bench

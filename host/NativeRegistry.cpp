@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <utility>
 
 namespace host {
@@ -13,6 +15,16 @@ uint32_t HashString(const char* text) {
         hash = (hash ^ *p) * 16777619u;
     }
     return hash;
+}
+
+std::string_view KeptName(std::string_view name) {
+    static std::mutex mutex;
+    // Never freed, so no record outlives the copy it names, not even in a static's destructor.
+    static auto* names = new std::set<std::string, std::less<>>;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto kept = names->find(name);
+    if (kept == names->end()) kept = names->emplace(name).first;
+    return *kept;
 }
 
 namespace {
@@ -54,6 +66,22 @@ bool NonFinite(NativeWord word) {
     return (static_cast<uint32_t>(word) & 0x7F800000u) == 0x7F800000u;
 }
 
+// Gives a new record's list the room of a let-go record's, if there is one.
+template <typename T>
+void TakeSpare(std::vector<T>& list, std::vector<std::vector<T>>& spares) {
+    if (spares.empty()) return;
+    list = std::move(spares.back());
+    spares.pop_back();
+}
+
+// Keeps an emptied list with its room, unless it has none.
+template <typename T>
+void KeepSpare(std::vector<T>& list, std::vector<std::vector<T>>& spares) {
+    if (list.capacity() == 0) return;
+    list.clear();
+    spares.push_back(std::move(list));
+}
+
 // Whether any of the call's words in `words` (one bit each) is `bad`.
 template <typename Bad>
 bool AnyWord(uint32_t words, const NativeCallContext& context, Bad bad) {
@@ -70,6 +98,12 @@ const char* NativeArgs::Text(int index) const {
 }
 
 int32_t NativeArgs::InOut(int index) const { return *native_word::ToPointer<int32_t>(Word(index)); }
+
+void NativeArgs::Record(const NativeWrite& write) {
+    // Only a record that writes takes room for its writes.
+    if (record_->writes.capacity() == 0 && spareWrites_) TakeSpare(record_->writes, *spareWrites_);
+    record_->writes.push_back(write);
+}
 
 void NativeArgs::WriteInt(int index, int32_t value) {
     *native_word::ToPointer<int32_t>(Word(index)) = value;
@@ -92,7 +126,12 @@ void NativeArgs::ReturnBool(bool value) {
 }
 
 void NativeRegistry::Add(const char* name, const char* signature, NativeFunction function) {
-    Entry entry{name, HashString(name), signature, std::move(function), true, nullptr, 0, 0, 0};
+    Entry entry;
+    entry.name = KeptName(name);
+    entry.hash = HashString(name);
+    entry.signature = signature;
+    entry.function = std::move(function);
+    entry.wordCount = static_cast<uint32_t>(entry.signature.size());
     entry.booleans =
         WordsWhere(entry.signature, [](ArgKind kind) { return kind == ArgKind::Bool; });
     entry.pointers = WordsWhere(entry.signature,
@@ -104,7 +143,7 @@ void NativeRegistry::Add(const char* name, const char* signature, NativeFunction
         return;
     }
     if (entries_.size() == kCapacity) {
-        violations.push_back(entry.name + ": no trampoline left to register it");
+        violations.push_back(std::string(entry.name) + ": no trampoline left to register it");
         return;
     }
     size_t slot = entry.hash & (kSlots - 1);
@@ -134,9 +173,17 @@ bool NativeRegistry::Serve(const char* name, NativeHandler handler) {
 std::vector<std::string> NativeRegistry::Names() const {
     std::vector<std::string> names;
     for (const Entry& entry : entries_) {
-        if (entry.present) names.push_back(entry.name);
+        if (entry.present) names.emplace_back(entry.name);
     }
     return names;
+}
+
+void NativeRegistry::ClearCalls() {
+    for (NativeCallRecord& call : calls) {
+        KeepSpare(call.args, spareArgs_);
+        KeepSpare(call.writes, spareWrites_);
+    }
+    calls.clear();
 }
 
 int NativeRegistry::IndexOf(uint32_t hash) const {
@@ -168,25 +215,28 @@ NativeHandler NativeRegistry::Lookup(uint32_t nativeHash) {
 // Every call is checked, so a kept one is told from its word masks: only the words of a kind
 // that can break the contract are looked at, each with one test. Only a call that breaks it goes
 // through the breaches one by one.
-bool NativeRegistry::Check(const Entry& entry, const NativeCallContext& context,
-                           NativeCallRecord* record) {
+inline bool NativeRegistry::Kept(const Entry& entry, const NativeCallContext& context) {
     bool framed = context.argPtr == context.argWords && context.resultPtr == context.argWords &&
-                  context.dataCount == 0 && context.argCount == entry.signature.size() &&
+                  context.dataCount == 0 && context.argCount == entry.wordCount &&
                   context.argCount <= NativeCallContext::kMaxArgs;
-    if (framed && !AnyWord(entry.booleans, context, [](NativeWord word) { return word > 1; }) &&
-        !AnyWord(entry.pointers, context, [](NativeWord word) { return word == 0; }) &&
-        !AnyWord(entry.floats, context, NonFinite)) {
-        return true;
-    }
-    return ReportBreaches(entry, context, record);
+    return framed && !AnyWord(entry.booleans, context, [](NativeWord word) { return word > 1; }) &&
+           !AnyWord(entry.pointers, context, [](NativeWord word) { return word == 0; }) &&
+           !AnyWord(entry.floats, context, NonFinite);
 }
 
-bool NativeRegistry::ReportBreaches(const Entry& entry, const NativeCallContext& context,
-                                    NativeCallRecord* record) {
+// Inline, with the breaches out of line: every call that keeps its contract pays for Kept alone.
+inline bool NativeRegistry::Check(const Entry& entry, const NativeCallContext& context,
+                                  NativeCallRecord* record) {
+    return Kept(entry, context) || ReportBreaches(entry, context, record);
+}
+
+__attribute__((noinline)) bool NativeRegistry::ReportBreaches(const Entry& entry,
+                                                              const NativeCallContext& context,
+                                                              NativeCallRecord* record) {
     bool kept = true;
     auto breach = [&](std::string what) {
         kept = false;
-        violations.push_back(entry.name + ": " + what);
+        violations.push_back(std::string(entry.name) + ": " + what);
         if (record) record->violations.push_back(std::move(what));
     };
     if (context.argPtr != context.argWords || context.resultPtr != context.argWords) {
@@ -216,13 +266,12 @@ bool NativeRegistry::ReportBreaches(const Entry& entry, const NativeCallContext&
 // a handle slot shows what it held before).
 void NativeRegistry::Decode(const Entry& entry, const NativeCallContext& context,
                             NativeCallRecord& record) {
-    record.args.reserve(entry.signature.size());
-    size_t outs = 0;
-    for (size_t i = 0; i < entry.signature.size(); ++i) {
+    TakeSpare(record.args, spareArgs_);
+    record.args.reserve(entry.wordCount);
+    for (size_t i = 0; i < entry.wordCount; ++i) {
         NativeArg& arg = record.args.emplace_back();
         arg.kind = static_cast<ArgKind>(entry.signature[i]);
         arg.word = context.argWords[i];
-        outs += IsOut(arg.kind);
         if (arg.kind == ArgKind::Text && arg.word) {
             arg.text = native_word::ToPointer<const char>(arg.word);
         }
@@ -230,7 +279,6 @@ void NativeRegistry::Decode(const Entry& entry, const NativeCallContext& context
             arg.inValue = *native_word::ToPointer<int32_t>(arg.word);
         }
     }
-    record.writes.reserve(outs);
 }
 
 void NativeRegistry::Run(const Entry& entry, NativeCallContext& context, NativeCallRecord* record) {
@@ -238,7 +286,7 @@ void NativeRegistry::Run(const Entry& entry, NativeCallContext& context, NativeC
         entry.handler(&context);
         return;
     }
-    NativeArgs args(context, record);
+    NativeArgs args(context, record, &spareWrites_);
     entry.function(args);
 }
 
@@ -262,7 +310,7 @@ __attribute__((noinline)) void NativeRegistry::DispatchRecorded(const Entry& ent
     record.name = entry.name;
     record.handled = true;
     bool kept = Check(entry, context, &record);
-    if (context.argCount == entry.signature.size()) Decode(entry, context, record);
+    if (context.argCount == entry.wordCount) Decode(entry, context, record);
     if (kept) Run(entry, context, &record);
 }
 

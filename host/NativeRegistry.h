@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bridge/HostAbi.h"
@@ -41,7 +42,9 @@ struct NativeWrite {
 
 struct NativeCallRecord {
     uint64_t frame;
-    std::string name;
+    // The native's name, kept for the life of the process (see KeptName): recording a call copies
+    // no name, and a record outlives the host that made it.
+    std::string_view name;
     bool handled;  // false: the host lacks the native and the caller skipped it
     std::vector<NativeArg> args;
     std::vector<NativeWrite> writes;
@@ -52,8 +55,11 @@ struct NativeCallRecord {
 // the host keeps one (`record` is null while it records nothing).
 class NativeArgs {
 public:
-    NativeArgs(NativeCallContext& context, NativeCallRecord* record)
-        : context_(context), record_(record) {}
+    // `spareWrites`: emptied write lists with room, of which the record's first write takes one
+    // (NativeRegistry::ClearCalls).
+    NativeArgs(NativeCallContext& context, NativeCallRecord* record,
+               std::vector<std::vector<NativeWrite>>* spareWrites = nullptr)
+        : context_(context), record_(record), spareWrites_(spareWrites) {}
 
     int32_t Int(int index) const { return native_word::ToInt(Word(index)); }
     uint32_t Unsigned(int index) const { return static_cast<uint32_t>(Word(index)); }
@@ -71,10 +77,12 @@ public:
 private:
     NativeWord Word(int index) const { return context_.argPtr[index]; }
     void Wrote(const NativeWrite& write) {
-        if (record_) record_->writes.push_back(write);
+        if (record_) Record(write);
     }
+    void Record(const NativeWrite& write);
     NativeCallContext& context_;
     NativeCallRecord* record_;
+    std::vector<std::vector<NativeWrite>>* spareWrites_;
 };
 
 using NativeFunction = std::function<void(NativeArgs&)>;
@@ -103,25 +111,32 @@ public:
     bool recording = true;
     uint64_t frame = 0;
     std::vector<NativeCallRecord> calls;
+    // Lets every record in `calls` go, keeping the room of their lists for the records to come:
+    // a host that records every call and lets the records go each frame then allocates nothing
+    // for their arguments and writes once the first frames are over.
+    void ClearCalls();
     // Every breach of a contract seen so far, as "NAME: what".
     std::vector<std::string> violations;
 
 private:
     struct Entry {
-        std::string name;
-        uint32_t hash;
+        std::string_view name;  // kept for the life of the process
+        uint32_t hash = 0;
         std::string signature;
         NativeFunction function;
-        bool present;
-        NativeHandler handler;  // when set, serves the native instead of `function`
+        bool present = true;
+        NativeHandler handler = nullptr;  // when set, serves the native instead of `function`
         // The words of each kind the check looks at, one bit per word of the signature.
-        uint32_t booleans, pointers, floats;
+        uint32_t booleans = 0, pointers = 0, floats = 0;
+        uint32_t wordCount = 0;  // the signature's length
     };
     // Where the native with this hash stands in entries_, or -1.
     int IndexOf(uint32_t hash) const;
     // False when the call breaks the native's contract; each breach goes into `violations` and
     // into the call's record, if there is one.
     bool Check(const Entry& entry, const NativeCallContext& context, NativeCallRecord* record);
+    // Whether the call keeps the native's contract.
+    static bool Kept(const Entry& entry, const NativeCallContext& context);
     // Tells each breach of the call one by one; true when there is none.
     bool ReportBreaches(const Entry& entry, const NativeCallContext& context,
                         NativeCallRecord* record);
@@ -129,11 +144,13 @@ private:
     void DispatchRecorded(const Entry& entry, NativeCallContext& context);
     // The record of a call the caller skips, for a native the host lacks.
     void RecordSkipped(const Entry& entry);
-    static void Decode(const Entry& entry, const NativeCallContext& context,
-                       NativeCallRecord& record);
-    static void Run(const Entry& entry, NativeCallContext& context, NativeCallRecord* record);
+    void Decode(const Entry& entry, const NativeCallContext& context, NativeCallRecord& record);
+    void Run(const Entry& entry, NativeCallContext& context, NativeCallRecord* record);
 
     std::vector<Entry> entries_;
+    // Emptied lists of let-go records, with their room (ClearCalls).
+    std::vector<std::vector<NativeArg>> spareArgs_;
+    std::vector<std::vector<NativeWrite>> spareWrites_;
     // The entries by hash, open addressed: a table this much larger than the registry's capacity
     // finds a hash in its first slot or the next few.
     struct Slot {
@@ -148,6 +165,10 @@ private:
         return empty;
     }();
 };
+
+// The one copy of a name (a native's, a text key) that records and draw items name it by, made
+// on first use and kept for the life of the process. Such names are few, so the copies are too.
+std::string_view KeptName(std::string_view name);
 
 // The host's string hash, shared by native names and thread names: 32-bit FNV-1a over the
 // text's bytes, case-sensitive.

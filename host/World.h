@@ -88,8 +88,10 @@ struct DrawItem {
     enum class Kind { Rect, Text, Sprite } kind;
     float x = 0, y = 0, width = 0, height = 0, rotation = 0;
     int32_t red = 0, green = 0, blue = 0, alpha = 0;
-    std::string text;     // Text: the literal string or the number as text
-    std::string textKey;  // Text: the text-table key it was drawn with ("STRING", "NUMBER")
+    std::string text;  // Text: the literal string or the number as text
+    // Text: the text-table key it was drawn with ("STRING", "NUMBER"), kept for the life of the
+    // process (KeptName), so an item copies no key.
+    std::string_view textKey;
     TextStyle style;      // Text only
     int32_t texture = 0;  // Sprite only
 };
@@ -157,7 +159,7 @@ private:
     // Appends an item of the kind to this frame's draw list.
     DrawItem& NewItem(DrawItem::Kind kind);
     // Appends a text with the pending settings, which then reset.
-    void DrawText(float x, float y, const char* key, std::string_view text);
+    void DrawText(float x, float y, const char* key, std::string text);
     void StreamTextures();
 
     Input& input_;

@@ -2,7 +2,6 @@
 // HUD switches, the fade, front-end sounds, the mouse, and the streamed texture dictionary.
 #include <cstring>
 #include <string>
-#include <string_view>
 
 #include "host/World.h"
 
@@ -20,12 +19,24 @@ DrawItem& World::NewItem(DrawItem::Kind kind) {
     return item;
 }
 
-void World::DrawText(float x, float y, const char* key, std::string_view text) {
+namespace {
+
+// The editor's keys are found without KeptName's lock.
+std::string_view KeptTextKey(const char* key) {
+    for (std::string_view known : {"STRING", "NUMBER"}) {
+        if (known == key) return known;
+    }
+    return KeptName(key);
+}
+
+}  // namespace
+
+void World::DrawText(float x, float y, const char* key, std::string text) {
     DrawItem& item = NewItem(DrawItem::Kind::Text);
     item.x = x;
     item.y = y;
-    item.text = text;
-    item.textKey = key;
+    item.text = std::move(text);
+    item.textKey = KeptTextKey(key);
     item.style = pendingStyle;
     pendingStyle = TextStyle{};
 }

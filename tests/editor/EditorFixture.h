@@ -130,7 +130,7 @@ protected:
     }
     std::vector<std::string> NamesSince(size_t mark) const {
         std::vector<std::string> names;
-        for (const auto& call : CallsSince(mark)) names.push_back(call.name);
+        for (const auto& call : CallsSince(mark)) names.emplace_back(call.name);
         return names;
     }
     std::vector<host::NativeCallRecord> CallsNamed(const char* name, size_t mark = 0) const {

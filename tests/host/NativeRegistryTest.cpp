@@ -98,6 +98,43 @@ TEST_F(NativeRegistryTest, WhileNothingRecordsCallsAreStillCheckedAndCarriedOut)
     EXPECT_THAT(host.natives.calls[0].writes, testing::SizeIs(2));
 }
 
+// The records after ClearCalls take the room of the let-go ones' lists: they must hold only
+// what their own calls gave, nothing left of the records before them.
+TEST_F(NativeRegistryTest, RecordsAfterClearCallsHoldOnlyTheirOwnCalls) {
+    float x = 0.0f, y = 0.0f;
+    InvokeNative("DISPLAY_TEXT_WITH_LITERAL_STRING", 0.1f, 0.2f, "STRING",
+                 "a longer text than fits");
+    InvokeNative("GET_MOUSE_POSITION", &x, &y);
+    const host::NativeCallRecord kept = host.natives.calls[0];
+    host.natives.ClearCalls();
+    EXPECT_TRUE(host.natives.calls.empty());
+
+    host.input.wheel = 4;
+    int32_t wheel = 0;
+    InvokeNative("DISPLAY_HUD", true);
+    InvokeNative("GET_MOUSE_WHEEL", &wheel);
+    InvokeNative("DISPLAY_TEXT_WITH_NUMBER", 0.3f, 0.4f, "NUMBER", int32_t{12});
+    const std::vector<host::NativeCallRecord>& calls = host.natives.calls;
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].name, "DISPLAY_HUD");
+    ASSERT_EQ(calls[0].args.size(), 1u);
+    EXPECT_EQ(calls[0].args[0].kind, host::ArgKind::Bool);
+    EXPECT_TRUE(calls[0].writes.empty());
+    ASSERT_EQ(calls[1].args.size(), 1u);
+    ASSERT_EQ(calls[1].writes.size(), 1u);
+    EXPECT_EQ(calls[1].writes[0].argIndex, 0);
+    EXPECT_EQ(calls[1].writes[0].bits, 4u);
+    ASSERT_EQ(calls[2].args.size(), 4u);
+    EXPECT_EQ(calls[2].args[2].text, "NUMBER");
+    EXPECT_EQ(calls[2].args[3].text, "");  // a number has no text
+    EXPECT_TRUE(calls[2].writes.empty());
+
+    // A copy made before keeps what it had.
+    EXPECT_EQ(kept.name, "DISPLAY_TEXT_WITH_LITERAL_STRING");
+    ASSERT_EQ(kept.args.size(), 4u);
+    EXPECT_EQ(kept.args[3].text, "a longer text than fits");
+}
+
 // One breach of a contract each, in a call record built by hand.
 struct Breach {
     const char* what;

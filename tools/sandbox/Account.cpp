@@ -414,11 +414,11 @@ private:
     void Call(const host::NativeCallRecord& call) {
         for (const std::string& violation : call.violations) {
             if (violations_.size() < kViolationLimit) {
-                violations_.push_back(At() + call.name + ": " + violation);
+                violations_.push_back(At() + std::string(call.name) + ": " + violation);
             }
             ++violationCount_;
         }
-        const std::string& name = call.name;
+        std::string_view name = call.name;
         TickSeen& seen = seen_;
         // Asked for even when the host lacks them: that is what the editor's steps show.
         if (name == "NETWORK_IS_GAME_RANKED") seen.ticked = true;
@@ -433,7 +433,7 @@ private:
             placeSkipped_ = placeSkipped_ || !call.handled;
         }
         if (!call.handled) {
-            ++skipped_[call.name];
+            ++skipped_[std::string(call.name)];
             return;
         }
         if (name == "NETWORK_IS_GAME_RANKED") {

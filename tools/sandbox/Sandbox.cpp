@@ -56,14 +56,13 @@ std::string Located(const fs::path& script, const ScriptError& error) {
 // session keeps them: the window follows the edited prop through every call since the start.
 class CallStream {
 public:
-    CallStream(std::vector<host::NativeCallRecord>& calls, std::ostream& trace, Account& account,
-               bool keep)
-        : calls_(calls), trace_(trace), account_(account), keep_(keep) {}
+    CallStream(host::NativeRegistry& natives, std::ostream& trace, Account& account, bool keep)
+        : natives_(natives), trace_(trace), account_(account), keep_(keep) {}
 
     // Everything recorded since the last time.
     void Pass() {
         std::span<const host::NativeCallRecord> fresh =
-            std::span<const host::NativeCallRecord>(calls_).subspan(passed_);
+            std::span<const host::NativeCallRecord>(natives_.calls).subspan(passed_);
         errno = 0;
         WriteTrace(trace_, fresh);
         if (!trace_ && !written_) {
@@ -73,9 +72,9 @@ public:
         account_.Add(fresh);
         count_ += fresh.size();
         if (keep_) {
-            passed_ = calls_.size();
+            passed_ = natives_.calls.size();
         } else {
-            calls_.clear();
+            natives_.ClearCalls();
         }
     }
     uint64_t count() const { return count_; }
@@ -90,7 +89,7 @@ public:
     }
 
 private:
-    std::vector<host::NativeCallRecord>& calls_;
+    host::NativeRegistry& natives_;
     std::ostream& trace_;
     Account& account_;
     bool keep_;
@@ -326,7 +325,7 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
     PlayRecord record(host, run.saveFile);
     Account account(record);
     std::ofstream trace(run.trace, std::ios::binary);
-    CallStream stream(host.natives.calls, trace, account, static_cast<bool>(options.session));
+    CallStream stream(host.natives, trace, account, static_cast<bool>(options.session));
     {
         CurrentDirectory inOut(files.out);
         LoadPlayUnload(*pluginHost, record, stream, files.loaded, script.steps, options, run);

@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/Platform.h"
 
@@ -30,6 +31,13 @@ FileSystem& SystemFiles();
 FileSystem& Files() { return g_files ? *g_files : SystemFiles(); }
 
 void UseFiles(FileSystem* files) { g_files = files; }
+
+bool CopyPathText(const char* text, char (&into)[kMaxPathSize]) {
+    size_t length = std::strlen(text);
+    if (length >= sizeof into) return false;
+    std::memcpy(into, text, length + 1);
+    return true;
+}
 
 Replacement::~Replacement() {
     FileSystem& files = Files();

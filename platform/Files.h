@@ -29,6 +29,8 @@ inline constexpr char kFolderSeparators[] = "/";
 
 // Longest path, with its terminating zero, that the file operations take.
 inline constexpr size_t kMaxPathSize = 260;
+// Copies the path `text` into `into`; false, and nothing copied, when it does not fit.
+bool CopyPathText(const char* text, char (&into)[kMaxPathSize]);
 
 // One entry of a folder's listing.
 struct FolderEntry {

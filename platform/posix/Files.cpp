@@ -45,13 +45,6 @@ bool Replaceable(const char* path) {
     return S_ISREG(status.st_mode) && (status.st_mode & 0222) != 0;
 }
 
-bool CopyText(const char* text, char (&into)[kMaxPathSize]) {
-    size_t length = std::strlen(text);
-    if (length >= sizeof into) return false;
-    std::memcpy(into, text, length + 1);
-    return true;
-}
-
 // Links followed before a path counts as a loop, as the system's own limit.
 constexpr int kMaxLinks = 40;
 
@@ -128,7 +121,7 @@ public:
 
     // A relative link leads on from the folder that holds it.
     bool FinalPath(const char* path, char (&final)[kMaxPathSize]) override {
-        if (!CopyText(path, final)) return false;
+        if (!CopyPathText(path, final)) return false;
         for (int links = 0; links <= kMaxLinks; ++links) {
             char target[kMaxPathSize];
             ssize_t length = readlink(final, target, sizeof target);

@@ -69,13 +69,6 @@ bool WriteText(HANDLE file, const char* at, size_t bytes) {
     return true;
 }
 
-bool CopyText(const char* text, char (&into)[kMaxPathSize]) {
-    size_t length = std::strlen(text);
-    if (length >= sizeof into) return false;
-    std::memcpy(into, text, length + 1);
-    return true;
-}
-
 // A path as the wide functions take it, made full: ReplaceFileW (Wine's, at least) refuses a
 // bare file name.
 class FullPath {
@@ -169,7 +162,7 @@ public:
         if (file == INVALID_HANDLE_VALUE) {
             // Nothing there: the path leads to itself. Something that cannot be opened (a link
             // that leads nowhere) is not followed, and not replaced either.
-            return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES && CopyText(path, final);
+            return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES && CopyPathText(path, final);
         }
         char found[kMaxPathSize + 8];  // with the "\\?\" that the system puts first
         DWORD length = GetFinalPathNameByHandleA(file, found, sizeof found,
@@ -178,9 +171,9 @@ public:
         if (length == 0 || length >= sizeof found) return false;
         if (std::strncmp(found, "\\\\?\\UNC\\", 8) == 0) {
             found[6] = '\\';
-            return CopyText(found + 6, final);  // "\\server\share\..."
+            return CopyPathText(found + 6, final);  // "\\server\share\..."
         }
-        return CopyText(std::strncmp(found, "\\\\?\\", 4) == 0 ? found + 4 : found, final);
+        return CopyPathText(std::strncmp(found, "\\\\?\\", 4) == 0 ? found + 4 : found, final);
     }
 
     // A new file is moved into place, never over one that came meanwhile.

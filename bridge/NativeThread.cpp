@@ -10,8 +10,6 @@
 
 namespace {
 constexpr char kNormalExit[] = "Normal exit";
-// The host's slots below its script-thread count plus this margin are left to the host.
-constexpr int32_t kFirstSlotMargin = 10;
 }  // namespace
 
 PassGate g_passGate;
@@ -75,7 +73,8 @@ bool HoldsItsSlot(const NativeThread& thread, const GameTypes::HostThreadTable& 
     return slot >= 0 && slot < LoadShared(table.count) && LoadShared(table.array[slot]) == &thread;
 }
 
-// The first slot from `start` on whose thread object is free, or -1.
+}  // namespace
+
 int32_t FreeSlotFrom(const GameTypes::HostThreadTable& table, int32_t start) {
     int32_t count = LoadShared(table.count);
     for (int32_t slot = start < 0 ? 0 : start; slot < count; ++slot) {
@@ -83,6 +82,8 @@ int32_t FreeSlotFrom(const GameTypes::HostThreadTable& table, int32_t start) {
     }
     return -1;
 }
+
+namespace {
 
 // Host threads whose slot a thread gave up, for the shutdown to release: the watcher notes them
 // under the pass gate, the shutdown reads them once the gate is closed.

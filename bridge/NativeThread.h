@@ -44,6 +44,12 @@ void Attach(NativeThread& thread);
 // up. Run by the shutdown.
 void Detach(NativeThread& thread);
 
+// The host's slots below its script-thread count plus this margin are left to the host: an
+// insertion searches from there.
+inline constexpr int32_t kFirstSlotMargin = 10;
+// The first slot from `start` on whose thread object is free, or -1.
+int32_t FreeSlotFrom(const GameTypes::HostThreadTable& table, int32_t start);
+
 // How many given-up claims the library keeps for the shutdown to release, over all its threads;
 // a host thread given up beyond them stays with the host unreleased.
 inline constexpr int kMaxGivenUpClaims = 1024;

@@ -1,21 +1,14 @@
 #include "tools/playgen/InProcessPlay.h"
 
-#include <algorithm>
-
 #include "bridge/GameVersion101.h"
 #include "bridge/HostAddresses.h"
 #include "bridge/NativeThread.h"
 #include "bridge/PassGate.h"
-#include "bridge/SharedCell.h"
 #include "tools/sandbox/Outputs.h"
 
 namespace playgen {
 
 namespace fs = std::filesystem;
-
-// Where an insertion begins its search for a free slot, past the host's counter (the bridge's
-// attachment).
-constexpr int32_t kFirstSlotMargin = 10;
 
 InProcessPlay::Within::Within(const fs::path& folder) : previous(fs::current_path()) {
     fs::create_directories(folder);
@@ -61,11 +54,9 @@ InProcessPlay::~InProcessPlay() {
 
 bool InProcessPlay::StateLeavesThreadOut(int32_t state) const {
     if (state > 1 || state == watcherState_ || ThreadInTable()) return false;
+    // The pass advances the counter before it searches.
     int32_t start = host.Cell<int32_t>(host101::kThreadCount) + 1 + kFirstSlotMargin;
-    for (int slot = std::max(start, 0); slot < host.SlotCount(); ++slot) {
-        if (LoadShared(host.SlotThread(slot)->threadId) == 0) return false;
-    }
-    return true;
+    return FreeSlotFrom(host.ThreadTable(), start) < 0;
 }
 
 std::optional<std::string> InProcessPlay::Play(const sandbox::Action& action) {

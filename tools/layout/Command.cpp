@@ -1,5 +1,7 @@
 #include "tools/layout/Command.h"
 
+#include "tools/layout/Report.h"
+
 namespace layout {
 
 void Console::Say(const std::string& message) { err << "layout: " << message << "\n"; }
@@ -81,6 +83,27 @@ int Console::WriteOutput(const std::string& path, const std::vector<std::string>
     if (!output) return kFailed;
     output->Write(bytes);
     return Finish(*output, path, what);
+}
+
+int WritePicture(Console& console, const char* notInThisBuild, const std::string& input,
+                 const std::string& output, const std::string& what, const DrawPicture& draw) {
+    if (notInThisBuild) {
+        console.Say(notInThisBuild);
+        return kNotInThisBuild;
+    }
+    SaveReader save;
+    if (!console.OpenSave(input, save)) return kFailed;
+    std::unique_ptr<Output> picture = console.OpenOutput(output, {input});
+    if (!picture) return kFailed;
+    Records taken;
+    SaveTally tally;
+    if (!TakenRecords(save, tally, taken)) return console.ReadFailed(input);
+    std::string png, problem;
+    if (!draw(taken, tally.entries(), png, problem)) {
+        return console.Refuse(problem + "; nothing was written");
+    }
+    picture->Write(png);
+    return console.Finish(*picture, output, what + " " + Counted(taken.size(), "prop", "props"));
 }
 
 std::string BaseName(const std::string& path) {

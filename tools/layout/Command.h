@@ -78,4 +78,14 @@ Command AddDiff(CLI::App& program);      // HistoryCommands.cpp
 // The file's name without its folders, for titles.
 std::string BaseName(const std::string& path);
 
+// Makes the PNG of a picture of the records LOAD takes from a save of `entries` entries; false
+// with `problem` set when it cannot be made.
+using DrawPicture = std::function<bool(const Records& taken, uint64_t entries, std::string& png,
+                                       std::string& problem)>;
+// What `map` and `render` do: a picture of the props LOAD builds from the save at `input`,
+// written to `output` as "WHAT N props". The save is read only as far as LOAD reads it, so at
+// most a table's worth. `notInThisBuild`: why this build makes no such picture, or null.
+int WritePicture(Console& console, const char* notInThisBuild, const std::string& input,
+                 const std::string& output, const std::string& what, const DrawPicture& draw);
+
 }  // namespace layout

@@ -1,9 +1,6 @@
 // `map`: a top-down PNG picture of the props LOAD builds from a save.
-#include <memory>
-
 #include "tools/layout/Command.h"
 #include "tools/layout/Map.h"
-#include "tools/layout/Report.h"
 
 namespace layout {
 
@@ -15,26 +12,12 @@ struct Paths {
 };
 
 int Map(Console& console, const Paths& paths) {
-    if (kNoMapReason) {
-        console.Say(kNoMapReason);
-        return kNotInThisBuild;
-    }
-    SaveReader save;
-    if (!console.OpenSave(paths.input, save)) return kFailed;
-    std::unique_ptr<Output> output = console.OpenOutput(paths.output, {paths.input});
-    if (!output) return kFailed;
-    // At most a table's worth of props: the file is read only as far as LOAD reads it.
-    MapContent content;
-    SaveTally tally;
-    if (!TakenRecords(save, tally, content.props)) return console.ReadFailed(paths.input);
-    content.notDrawn = tally.entries() - content.props.size();
-    std::string png, problem;
-    if (!DrawMapPng(BaseName(paths.input), content, png, problem)) {
-        return console.Refuse(problem + "; nothing was written");
-    }
-    output->Write(png);
-    return console.Finish(*output, paths.output,
-                          "a map of " + Counted(content.props.size(), "prop", "props"));
+    return WritePicture(
+        console, kNoMapReason, paths.input, paths.output, "a map of",
+        [&](const Records& taken, uint64_t entries, std::string& png, std::string& problem) {
+            MapContent content{taken, entries - taken.size()};
+            return DrawMapPng(BaseName(paths.input), content, png, problem);
+        });
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
 // `render`: a 3D PNG picture of the props LOAD builds from a save, drawn by the sandbox's window.
-#include <memory>
 #include <optional>
 #include <vector>
 
 #include "tools/layout/Command.h"
 #include "tools/layout/Render.h"
-#include "tools/layout/Report.h"
 
 namespace layout {
 
@@ -23,26 +21,12 @@ std::optional<Viewpoint> PointOf(const std::vector<double>& xyz) {
 }
 
 int Render(Console& console, const Options& options) {
-    if (kNoRenderReason) {
-        console.Say(kNoRenderReason);
-        return kNotInThisBuild;
-    }
-    SaveReader save;
-    if (!console.OpenSave(options.input, save)) return kFailed;
-    std::unique_ptr<Output> output = console.OpenOutput(options.output, {options.input});
-    if (!output) return kFailed;
-    // At most a table's worth of props: the file is read only as far as LOAD reads it.
-    Records taken;
-    SaveTally tally;
-    if (!TakenRecords(save, tally, taken)) return console.ReadFailed(options.input);
-    std::string png, problem;
-    if (!RenderPng(BaseName(options.input), taken, PointOf(options.from), PointOf(options.at), png,
-                   problem)) {
-        return console.Refuse(problem + "; nothing was written");
-    }
-    output->Write(png);
-    return console.Finish(*output, options.output,
-                          "a 3D view of " + Counted(taken.size(), "prop", "props"));
+    return WritePicture(
+        console, kNoRenderReason, options.input, options.output, "a 3D view of",
+        [&](const Records& taken, uint64_t, std::string& png, std::string& problem) {
+            return RenderPng(BaseName(options.input), taken, PointOf(options.from),
+                             PointOf(options.at), png, problem);
+        });
 }
 
 }  // namespace

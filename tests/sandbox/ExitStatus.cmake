@@ -8,23 +8,12 @@ file(WRITE ${WORK}/good.play "state 1\nframe\nexpect editor off\n")
 file(WRITE ${WORK}/unmet.play "state 1\nframe\nexpect editor on\n")
 file(WRITE ${WORK}/bad.play "state 1\nframes 99999999999\n")
 
-# sandbox ARGS... must end with `expected`; what it wrote lands in `said`.
-function(sandbox expected)
-  execute_process(COMMAND ${EMULATOR} ${SANDBOX} ${ARGN}
-    WORKING_DIRECTORY ${WORK}
-    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-  if(NOT status STREQUAL expected)
-    message(FATAL_ERROR "sandbox ${ARGN}: exit status ${status}, not ${expected}\n${output}${errors}")
-  endif()
-  set(said "${output}${errors}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/RunChecked.cmake)
 
-function(expect_said text)
-  string(FIND "${said}" "${text}" found)
-  if(found EQUAL -1)
-    message(FATAL_ERROR "expected \"${text}\" in:\n${said}")
-  endif()
-endfunction()
+# sandbox(EXPECTED ARGS...): the sandbox run with ARGS must end with EXPECTED.
+macro(sandbox expected)
+  run_checked(${SANDBOX} ${expected} ${ARGN})
+endmacro()
 
 sandbox(0 --help)
 sandbox(0 good.play -o out/good)

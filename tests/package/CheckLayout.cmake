@@ -5,13 +5,9 @@
 #    COMMANDS=<RunCommand.cmake> WORK=<scratch folder>
 cmake_minimum_required(VERSION 3.25)
 
+include(${CMAKE_CURRENT_LIST_DIR}/OpenZip.cmake)
 file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}/opened")
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${ZIP}" WORKING_DIRECTORY "${WORK}/opened"
-                RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${ZIP} cannot be opened as a zip")
-endif()
+open_zip("${WORK}/opened")
 
 set(LAYOUT "${WORK}/opened/${TOP}/layout.exe")
 set(WORK "${WORK}/run")

@@ -63,16 +63,8 @@ macro(check_image file limit)
   endif()
 endmacro()
 
-if(NOT EXISTS "${ZIP}")
-  message(FATAL_ERROR "no package at ${ZIP}")
-endif()
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${ZIP}" WORKING_DIRECTORY "${WORK}"
-                RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${ZIP} cannot be opened as a zip")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/OpenZip.cmake)
+open_zip("${WORK}")
 
 # The zip holds one folder, named after the package, with exactly the DLL, the layout tool and
 # the README.

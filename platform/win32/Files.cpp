@@ -230,6 +230,43 @@ public:
         FindClose(listing);
         return true;
     }
+
+    // The link itself is opened (FILE_FLAG_OPEN_REPARSE_POINT) and then refused; Wine opens what
+    // a link leads to, whose identity tells it from the file that was meant. Opened for DELETE,
+    // so that RemoveOpened removes this very file.
+    Handle OpenHere(const char* path) override {
+        FullPath full(path);
+        if (!full) return nullptr;
+        HANDLE file = OnlyDiskFile(
+            CreateFileW(full.get(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (file == INVALID_HANDLE_VALUE) return nullptr;
+        BY_HANDLE_FILE_INFORMATION information;
+        if (!GetFileInformationByHandle(file, &information) ||
+            (information.dwFileAttributes & kNoFile)) {
+            CloseHandle(file);
+            return nullptr;
+        }
+        return ToHandle(file);
+    }
+
+    bool Identify(Handle file, FileIdentity& identity) override {
+        BY_HANDLE_FILE_INFORMATION information;
+        if (!GetFileInformationByHandle(Native(file), &information)) return false;
+        identity = {information.dwVolumeSerialNumber,
+                    uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow};
+        return true;
+    }
+
+    // Marked for deletion through the handle, so that it is the file that was opened and
+    // checked; the system refuses a read-only one.
+    bool RemoveOpened(Handle file, const char* /*path*/) override {
+        FILE_DISPOSITION_INFO disposition = {TRUE};
+        bool removed = SetFileInformationByHandle(Native(file), FileDispositionInfo, &disposition,
+                                                  sizeof disposition) != 0;
+        CloseHandle(Native(file));
+        return removed;
+    }
 };
 
 }  // namespace

@@ -806,6 +806,11 @@ TEST_F(SaveFileTest, ACopyThatIsNoLongerTheFileKeptStays) {
         Save();
     }
     WriteFile("changed by the player", CopyName(1));
+    // The same bytes in another file: what a link to a file elsewhere looks like under Wine.
+    const std::string three = ReadBytes(CopyName(3));
+    fs::copy_file(CopyName(3), "three.bin");
+    fs::remove(CopyName(3));
+    fs::rename("three.bin", CopyName(3));
 #ifndef _WIN32
     fs::create_directory("elsewhere");
     fs::rename(CopyName(2), "elsewhere/two.bin");
@@ -815,15 +820,16 @@ TEST_F(SaveFileTest, ACopyThatIsNoLongerTheFileKeptStays) {
     std::vector<uint32_t> kept;
     EXPECT_TRUE(editor::save::ListCopies(kSaveFile, kept));
 #ifndef _WIN32
-    EXPECT_THAT(kept, ElementsAre(3u));
+    EXPECT_THAT(kept, testing::IsEmpty());
 #else
-    EXPECT_THAT(kept, ElementsAre(2u, 3u));
+    EXPECT_THAT(kept, ElementsAre(2u));
 #endif
     for (int save = 1; save <= 4; ++save) {
         Spawn();
         Save();
     }
     EXPECT_EQ(ReadBytes(CopyName(1)), "changed by the player");
+    EXPECT_EQ(ReadBytes(CopyName(3)), three);
 #ifndef _WIN32
     EXPECT_TRUE(fs::is_symlink(CopyName(2)));
     EXPECT_EQ(ReadBytes("elsewhere/two.bin"), two);

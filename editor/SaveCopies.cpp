@@ -140,9 +140,9 @@ bool Hex(std::string_view field, uint64_t& value) {
 bool ParseEntry(std::string_view line, Entry& entry) {
     std::string_view fields[5];
     for (std::string_view& field : fields) {
-        size_t end = line.find(' ');
-        field = line.substr(0, end);
-        line = end == std::string_view::npos ? std::string_view() : line.substr(end + 1);
+        size_t end = std::min(line.find(' '), line.size());
+        field = std::string_view(line.data(), end);
+        line.remove_prefix(std::min(end + 1, line.size()));
     }
     return line.empty() && ParseCopyNumber(fields[0], entry.number) &&
            Decimal(fields[1], kCopyMaxBytes, entry.size) && Hex(fields[2], entry.hash) &&
@@ -156,7 +156,8 @@ bool ParseRecord(const std::vector<uint8_t>& bytes, std::vector<Entry>& entries)
     while (!text.empty()) {
         size_t end = text.find('\n');
         Entry entry;
-        if (end == std::string_view::npos || !ParseEntry(text.substr(0, end), entry) ||
+        if (end == std::string_view::npos ||
+            !ParseEntry(std::string_view(text.data(), end), entry) ||
             entries.size() == kRecordMaxEntries ||
             std::any_of(entries.begin(), entries.end(),
                         [&](const Entry& e) { return e.number == entry.number; })) {
@@ -275,7 +276,9 @@ public:
         std::string_view name(entry.name);
         uint32_t number = 0;
         if (name.size() > name_.size() + 1 && name[name_.size()] == '.' &&
-            ParseCopyNumber(name.substr(name_.size() + 1), number)) {
+            ParseCopyNumber(
+                std::string_view(name.data() + name_.size() + 1, name.size() - name_.size() - 1),
+                number)) {
             numbers_.push_back(number);
         }
     }

@@ -113,10 +113,11 @@ struct Before {
 
 // The save file's invariants, in one place. A SAVE writes the table's rows, in order, as the
 // whole file, and a LOAD of that file builds the same rows again; a SAVE that cannot write
-// (the name is a folder) leaves what was there, its kept copies too. A SAVE keeps the file it
-// replaced as the next copy (ObjectSave.bin.<number>) unless it was worth none (the new content,
-// what the newest copy holds, larger than a copy may be), keeps the last kKeptCopies and
-// changes no other: no two copies in a row alike, none larger than kCopyMaxBytes. A LOAD builds
+// (the name is a folder) leaves what was there, its kept copies too. A SAVE lets go of the copies
+// that hold what it wrote, keeps the file it replaced as the next copy (ObjectSave.bin.<number>)
+// unless it was worth none (the new content, what a copy holds, larger than a copy may be), keeps
+// the last kKeptCopies and changes no other: no two copies alike, none like the save file, none
+// larger than kCopyMaxBytes. A LOAD builds
 // the records the one rule for LOAD takes from the file as it is, in file order.
 class SaveFileInvariants {
 public:
@@ -184,11 +185,17 @@ private:
 
     // The copies after a SAVE that replaced `before`, which had the copies `earlier`.
     void CheckCopies(uint64_t frame, const SaveFileContent& before, const Copies& earlier) {
-        const SaveFileContent* newest = earlier.empty() ? nullptr : &earlier.back().content;
+        auto holds = [](const Copies& copies, const SaveFileContent& content) {
+            return std::any_of(copies.begin(), copies.end(),
+                               [&](const Copy& copy) { return copy.content == content; });
+        };
         bool worthACopy = before.kind == SaveFileContent::Kind::File &&
                           before.bytes.size() <= save::kCopyMaxBytes &&
-                          before.bytes != now_.bytes && !(newest && *newest == before);
-        Copies expected = earlier;
+                          before.bytes != now_.bytes && !holds(earlier, before);
+        Copies expected;
+        for (const Copy& copy : earlier) {
+            if (copy.content != now_) expected.push_back(copy);
+        }
         if (worthACopy) {
             expected.push_back({earlier.empty() ? 1 : earlier.back().number + 1, before});
             size_t kept = static_cast<size_t>(save::kKeptCopies);
@@ -201,9 +208,11 @@ private:
                 expected.size(), expected.empty() ? 0u : expected.back().number,
                 worthACopy ? "a copy" : "no copy");
         for (size_t i = 0; i < copies_.size(); ++i) {
+            Copies others(copies_.begin(), copies_.begin() + static_cast<ptrdiff_t>(i));
             Require(copies_[i].content.bytes.size() <= save::kCopyMaxBytes &&
-                        (i == 0 || copies_[i].content != copies_[i - 1].content),
-                    "frame %llu: copy %u is larger than a copy may be, or like the one before it",
+                        copies_[i].content != now_ && !holds(others, copies_[i].content),
+                    "frame %llu: copy %u is larger than a copy may be, or like the save file or "
+                    "another copy",
                     Frame(frame), copies_[i].number);
         }
     }

@@ -52,8 +52,15 @@ bool Replacement::Prepare(const char* path, const void* bytes, size_t size) {
 }
 
 bool Replacement::Begin(const char* path) {
+    return !made_ && Files().FinalPath(path, target_) && MakeTemporary();
+}
+
+bool Replacement::BeginHere(const char* path) {
+    return !made_ && CopyPathText(path, target_) && MakeTemporary();
+}
+
+bool Replacement::MakeTemporary() {
     FileSystem& files = Files();
-    if (made_ || !files.FinalPath(path, target_)) return false;
     // Created new, so that nothing else is ever taken for it; a name that is taken is passed by.
     for (int attempt = 0; !file_ && attempt < kNamesTried; ++attempt) {
         if (!TemporaryName(target_, attempt, temporary_)) return false;

@@ -39,6 +39,14 @@ struct FolderEntry {
     uint64_t size;     // a regular file's size, as the folder describes it
 };
 
+// Which file an open handle reaches: the volume (device) it lies on and its number there. Two
+// names of one file (hard links) share it; a file made anew gets another.
+struct FileIdentity {
+    uint64_t volume = 0;
+    uint64_t index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // What a folder's listing hands each entry to.
 class EntryVisitor {
 public:
@@ -90,6 +98,18 @@ public:
     // with `prefix`, in no particular order; false when the folder cannot be read. The sizes are
     // for comparing files only: whatever reads a file takes its size from the file it opened.
     virtual bool ListFolder(const char* folder, const char* prefix, EntryVisitor& visitor) = 0;
+    // Opens the regular file that stands at `path` itself, for reading and for RemoveOpened: a
+    // link is never followed (a link, a folder, a device or a FIFO is refused), where the
+    // platform tells a link from what it leads to (Wine does not: there the identity of the file
+    // opened is what tells the file apart).
+    virtual Handle OpenHere(const char* path) = 0;
+    // The identity of an open file.
+    virtual bool Identify(Handle file, FileIdentity& identity) = 0;
+    // Removes the file that `file`, opened by OpenHere at `path`, reaches, and closes the handle:
+    // that very file, never what a link leads to nor what came to the name since it was opened
+    // (Windows removes by the handle; POSIX removes the name only while it still names that
+    // file), and never a read-only one.
+    virtual bool RemoveOpened(Handle file, const char* path) = 0;
 
 protected:
     ~FileSystem() = default;
@@ -117,6 +137,8 @@ public:
     bool Prepare(const char* path, const void* bytes, size_t size);
     // Makes the temporary file for the file `path` leads to; false when there can be none.
     bool Begin(const char* path);
+    // The same for the file at `path` itself, no link followed: a link there is not replaced.
+    bool BeginHere(const char* path);
     // Adds to the new content; false once anything could not be written.
     bool Write(const void* bytes, size_t size);
     // The new content is complete and on the disk; false when it could not be written whole
@@ -130,6 +152,8 @@ public:
     bool CommitKeeping(const char* keepAs);
 
 private:
+    bool MakeTemporary();
+
     char target_[kMaxPathSize] = {};
     char temporary_[kMaxPathSize] = {};
     FileSystem::Handle file_ = nullptr;  // the temporary file, while it is written

@@ -20,4 +20,5 @@ void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); 
 
 namespace std {
 [[noreturn]] void __throw_length_error(const char*) { std::abort(); }
+[[noreturn]] void __throw_bad_array_new_length() { std::abort(); }
 }  // namespace std

@@ -177,6 +177,30 @@ public:
         closedir(listing);
         return true;
     }
+
+    Handle OpenHere(const char* path) override {
+        return ToHandle(OpenRegularFile(path, O_RDONLY | O_NOFOLLOW));
+    }
+
+    bool Identify(Handle file, FileIdentity& identity) override {
+        struct stat status;
+        if (fstat(ToDescriptor(file), &status) != 0) return false;
+        identity = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+        return true;
+    }
+
+    // POSIX removes by name only: the name goes while it still names the regular file the
+    // handle reaches, which may be written (a read-only file stays, as on Windows).
+    bool RemoveOpened(Handle file, const char* path) override {
+        int descriptor = ToDescriptor(file);
+        struct stat opened, there;
+        bool same = fstat(descriptor, &opened) == 0 && lstat(path, &there) == 0 &&
+                    S_ISREG(there.st_mode) && (there.st_mode & 0222) &&
+                    opened.st_dev == there.st_dev && opened.st_ino == there.st_ino;
+        bool removed = same && unlink(path) == 0;
+        close(descriptor);
+        return removed;
+    }
 };
 
 }  // namespace

@@ -99,6 +99,25 @@ bool MayReplace(DWORD attributes) { return !(attributes & (kNoFile | FILE_ATTRIB
 
 constexpr DWORD kReplaceFlags = REPLACEFILE_IGNORE_MERGE_ERRORS;
 
+// The last part of a path: its file's name.
+const wchar_t* NameIn(const wchar_t* path) {
+    const wchar_t* name = path;
+    for (const wchar_t* at = path; *at; ++at) {
+        if (*at == L'\\' || *at == L'/') name = at + 1;
+    }
+    return name;
+}
+
+// Whether the system names the file an open handle reaches otherwise than `full` names it (a
+// link followed, under Wine); a name it cannot tell is no evidence.
+bool ReachedUnderAnotherName(HANDLE file, const wchar_t* full) {
+    wchar_t found[2 * kMaxPathSize + 8];
+    DWORD length = GetFinalPathNameByHandleW(file, found, sizeof found / sizeof found[0],
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= sizeof found / sizeof found[0]) return false;
+    return lstrcmpiW(NameIn(found), NameIn(full)) != 0;
+}
+
 class Win32Files final : public FileSystem {
 public:
     // A folder cannot be opened this way, so only files come back.
@@ -229,6 +248,44 @@ public:
         } while (FindNextFileA(listing, &entry));
         FindClose(listing);
         return true;
+    }
+
+    // The link itself is opened (FILE_FLAG_OPEN_REPARSE_POINT) and then refused. Wine opens what
+    // a link leads to and names the handle after it: a file that the handle names otherwise is
+    // not the one at `path` (and its identity tells a file elsewhere of the same name apart).
+    // Opened for DELETE, so that RemoveOpened removes this very file.
+    Handle OpenHere(const char* path) override {
+        FullPath full(path);
+        if (!full) return nullptr;
+        HANDLE file = OnlyDiskFile(
+            CreateFileW(full.get(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (file == INVALID_HANDLE_VALUE) return nullptr;
+        BY_HANDLE_FILE_INFORMATION information;
+        if (!GetFileInformationByHandle(file, &information) ||
+            (information.dwFileAttributes & kNoFile) || ReachedUnderAnotherName(file, full.get())) {
+            CloseHandle(file);
+            return nullptr;
+        }
+        return ToHandle(file);
+    }
+
+    bool Identify(Handle file, FileIdentity& identity) override {
+        BY_HANDLE_FILE_INFORMATION information;
+        if (!GetFileInformationByHandle(Native(file), &information)) return false;
+        identity = {information.dwVolumeSerialNumber,
+                    uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow};
+        return true;
+    }
+
+    // Marked for deletion through the handle, so that it is the file that was opened and
+    // checked; the system refuses a read-only one.
+    bool RemoveOpened(Handle file, const char* /*path*/) override {
+        FILE_DISPOSITION_INFO disposition = {TRUE};
+        bool removed = SetFileInformationByHandle(Native(file), FileDispositionInfo, &disposition,
+                                                  sizeof disposition) != 0;
+        CloseHandle(Native(file));
+        return removed;
     }
 };
 

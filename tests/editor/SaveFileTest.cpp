@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -17,6 +18,7 @@
 #include "tests/support/Links.h"
 #endif
 
+#include "editor/SaveCopies.h"
 #include "platform/Platform.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/support/FaultyFiles.h"
@@ -657,24 +659,30 @@ TEST_F(SaveFileTest, AFileLargerThanACopyMayBeIsSavedOverAndSaysSo) {
     log.lines.clear();
 }
 
-// A copy the player made read-only is never dropped; the others still keep the last three.
+// A copy the player made read-only is never removed: it is no longer one SAVE keeps, and the
+// last three are kept without it.
 TEST_F(SaveFileTest, AReadOnlyCopyStays) {
-    WriteFile("first copy", CopyName(1));
-    WriteFile("second copy", CopyName(2));
-    WriteFile("third copy", CopyName(3));
+    for (int save = 1; save <= 4; ++save) {
+        Spawn();
+        Save();
+    }
+    ASSERT_EQ(SavesNow().copies.size(), 3u);
+    const std::string first = ReadBytes(CopyName(1));
     const fs::perms readOnly =
         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     fs::permissions(CopyName(1), readOnly);
-    WriteFile(Encode({SampleRecord(4)}));
     for (int save = 1; save <= 2; ++save) {
         Spawn();
         Save();
     }
     Saves now = SavesNow();
     EXPECT_EQ(now.copies.size(), 4u);
-    EXPECT_EQ(now.copies[1], "first copy");
+    EXPECT_EQ(now.copies[1], first);
     EXPECT_EQ(now.copies.count(2), 0u);
     EXPECT_EQ(now.copies.count(5), 1u);
+    std::vector<uint32_t> kept;
+    EXPECT_TRUE(editor::save::ListCopies(kSaveFile, kept));
+    EXPECT_THAT(kept, ElementsAre(3u, 4u, 5u));
     fs::permissions(CopyName(1), fs::perms::owner_write, fs::perm_options::add);
 }
 
@@ -688,8 +696,9 @@ TEST_F(SaveFileTest, AFileAsLargeAsACopyMayBeIsKept) {
 }
 
 // At whichever step a save with copies fails, the save file is the old one or the new one, whole;
-// the old layout is the next copy or the log says it was not kept; and no copy goes but the
-// oldest, once the new one is in (or stays, when its removal fails).
+// the old layout is the next copy or the log says it was not kept; no copy goes but the oldest,
+// once the new one is in and recorded; and every layout that was there is still there, at the
+// name it had or kept as the next copy.
 TEST_F(SaveFileTest, ACopyThatFailsAtAnyStepLosesNothingElse) {
     const std::string old = Encode({SampleRecord(1), SampleRecord(2), SampleRecord(3)});
     const std::map<int, std::string> copies = {{1, Encode({SampleRecord(5)})},
@@ -697,8 +706,11 @@ TEST_F(SaveFileTest, ACopyThatFailsAtAnyStepLosesNothingElse) {
                                                {3, Encode({SampleRecord(7)})}};
     auto prepare = [&] {
         for (const std::string& name : Entries(".")) fs::remove(name);
-        WriteFile(old);
-        for (const auto& [number, copy] : copies) WriteFile(copy, CopyName(number));
+        for (const std::string& layout : {copies.at(1), copies.at(2), copies.at(3), old}) {
+            ASSERT_EQ(editor::save::SaveKeepingCopies(kSaveFile, layout.data(), layout.size()),
+                      editor::save::SaveOutcome::Saved);
+        }
+        ASSERT_EQ(SavesNow(), (Saves{old, copies}));
     };
     prepare();
     Spawn();
@@ -728,10 +740,8 @@ TEST_F(SaveFileTest, ACopyThatFailsAtAnyStepLosesNothingElse) {
         } else if (now == uncopied) {
             EXPECT_THAT(log.lines, ElementsAre("WARN: Saved ObjectSave.bin, but kept no copy of "
                                                "the file it replaced"));
-        } else if (steps[step - 1] == "Remove") {
-            EXPECT_EQ(now, notDropped);
         } else {
-            EXPECT_EQ(now, kept);
+            EXPECT_THAT(now, testing::AnyOf(kept, notDropped));
             EXPECT_THAT(log.lines, testing::IsEmpty());
         }
         log.lines.clear();
@@ -741,6 +751,178 @@ TEST_F(SaveFileTest, ACopyThatFailsAtAnyStepLosesNothingElse) {
         }
     }
 }
+
+// What stands at a copy's name without being a copy SAVE kept (the player's own numbered files,
+// names a copy never has, a link to a file elsewhere, a folder, a FIFO) is never removed nor
+// taken for a copy, however many saves come: the copies take the numbers that are free.
+TEST_F(SaveFileTest, ACopysNameThatSaveDidNotKeepIsNeverTouched) {
+    fs::create_directory("elsewhere");
+    WriteFile("precious", "elsewhere/precious.bin");
+    const std::map<std::string, std::string> players = {{CopyName(1), "player's 1"},
+                                                        {CopyName(2), "player's 2"},
+                                                        {CopyName(3), "player's 3"},
+                                                        {"ObjectSave.bin.01", "leading zero"},
+                                                        {"ObjectSave.bin.0", "zero"}};
+    for (const auto& [name, bytes] : players) WriteFile(bytes, name);
+    fs::create_directory(CopyName(5));
+#ifndef _WIN32
+    ASSERT_TRUE(MakeLink("elsewhere/precious.bin", CopyName(4)));
+    ASSERT_TRUE(MakeFifo(CopyName(7)));
+#endif
+    std::vector<std::string> layouts;
+    for (int save = 1; save <= 7; ++save) {
+        Spawn();
+        Save();
+        layouts.push_back(ReadBytes(kSaveFile));
+    }
+    EXPECT_THAT(log.lines, testing::IsEmpty());
+    for (const auto& [name, bytes] : players) EXPECT_EQ(ReadBytes(name), bytes) << name;
+    EXPECT_EQ(ReadBytes("elsewhere/precious.bin"), "precious");
+    EXPECT_TRUE(fs::is_directory(CopyName(5)));
+#ifndef _WIN32
+    EXPECT_TRUE(fs::is_symlink(CopyName(4)));
+    EXPECT_TRUE(fs::is_fifo(CopyName(7)));
+    // Six saves kept copies 6, 8, 9, 10, 11 and 12; the last three stay.
+    const std::vector<uint32_t> expected = {10, 11, 12}, gone = {6, 8, 9};
+#else
+    const std::vector<uint32_t> expected = {8, 9, 10}, gone = {4, 6, 7};
+#endif
+    std::vector<uint32_t> kept;
+    EXPECT_TRUE(editor::save::ListCopies(kSaveFile, kept));
+    EXPECT_EQ(kept, expected);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(ReadBytes(CopyName(static_cast<int>(kept[i]))), layouts[3 + i]);
+    }
+    for (uint32_t number : gone) {
+        EXPECT_FALSE(fs::exists(CopyName(static_cast<int>(number)))) << number;
+    }
+}
+
+// A copy the player changed, or put a link in the place of (to a file elsewhere that holds the
+// same bytes), is no longer the copy SAVE kept: it is never removed, and no longer listed.
+TEST_F(SaveFileTest, ACopyThatIsNoLongerTheFileKeptStays) {
+    for (int save = 1; save <= 4; ++save) {
+        Spawn();
+        Save();
+    }
+    WriteFile("changed by the player", CopyName(1));
+    // The same bytes in another file: what a link to a file elsewhere looks like under Wine.
+    const std::string three = ReadBytes(CopyName(3));
+    fs::copy_file(CopyName(3), "three.bin");
+    fs::remove(CopyName(3));
+    fs::rename("three.bin", CopyName(3));
+#ifndef _WIN32
+    fs::create_directory("elsewhere");
+    fs::rename(CopyName(2), "elsewhere/two.bin");
+    const std::string two = ReadBytes("elsewhere/two.bin");
+    ASSERT_TRUE(MakeLink("elsewhere/two.bin", CopyName(2)));
+#endif
+    std::vector<uint32_t> kept;
+    EXPECT_TRUE(editor::save::ListCopies(kSaveFile, kept));
+#ifndef _WIN32
+    EXPECT_THAT(kept, testing::IsEmpty());
+#else
+    EXPECT_THAT(kept, ElementsAre(2u));
+#endif
+    for (int save = 1; save <= 4; ++save) {
+        Spawn();
+        Save();
+    }
+    EXPECT_EQ(ReadBytes(CopyName(1)), "changed by the player");
+    EXPECT_EQ(ReadBytes(CopyName(3)), three);
+#ifndef _WIN32
+    EXPECT_TRUE(fs::is_symlink(CopyName(2)));
+    EXPECT_EQ(ReadBytes("elsewhere/two.bin"), two);
+#endif
+    EXPECT_TRUE(editor::save::ListCopies(kSaveFile, kept));
+    EXPECT_THAT(kept, ElementsAre(5u, 6u, 7u));
+}
+
+// Numbers that nobody can count past stop nothing: a planted last number (a file, or an empty
+// folder) is passed by, and after the last number the copies go on from 1.
+TEST_F(SaveFileTest, TheCopiesNeverRunOutOfNumbers) {
+    fs::create_directory("ObjectSave.bin.999999999");
+    for (int save = 1; save <= 3; ++save) {
+        Spawn();
+        Save();
+    }
+    std::vector<uint32_t> kept;
+    EXPECT_TRUE(editor::save::ListCopies(kSaveFile, kept));
+    EXPECT_THAT(kept, ElementsAre(1u, 2u));
+    EXPECT_THAT(log.lines, testing::IsEmpty());
+
+    // A record whose newest copy (gone since) had the number before the last.
+    for (const std::string& name : Entries(".")) fs::remove(name);
+    WriteFile(
+        "Tessal kept copies 1\n999999998 0 cbf29ce484222325 0000000000000001 "
+        "0000000000000002\n",
+        "ObjectSave.bin.copies");
+    fs::create_directory("ObjectSave.bin.999999999");
+    WriteFile("player's 1", CopyName(1));
+    WriteFile("old layout");
+    Spawn();
+    Save();
+    EXPECT_EQ(ReadBytes(CopyName(2)), "old layout");
+    EXPECT_TRUE(editor::save::ListCopies(kSaveFile, kept));
+    EXPECT_THAT(kept, ElementsAre(2u));
+    EXPECT_THAT(log.lines, testing::IsEmpty());
+}
+
+// A save of a layout that a copy holds lets that copy go (the save holds it now), and keeps the
+// file it replaces: the save and its copies are always different layouts.
+TEST_F(SaveFileTest, ASaveOfALayoutACopyHoldsLetsThatCopyGo) {
+    Spawn();
+    Save();
+    const std::string one = ReadBytes(kSaveFile);
+    Spawn();
+    Save();
+    const std::string two = ReadBytes(kSaveFile);
+    ASSERT_EQ(SavesNow(), (Saves{two, {{1, one}}}));
+    ClickRow(kDelete);
+    Save();
+    EXPECT_EQ(SavesNow(), (Saves{one, {{2, two}}}));
+    EXPECT_THAT(log.lines, testing::IsEmpty());
+}
+
+// The record of the kept copies is SAVE's own file: something else at its name (a folder, a
+// link, a file that is no such record) is left as it is, and the saves go on without copies,
+// saying so.
+TEST_F(SaveFileTest, SomethingElseAtTheRecordsNameIsLeftAlone) {
+    const std::string record = "ObjectSave.bin.copies";
+    std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"a folder", [&] { fs::create_directories(fs::path(record) / "inside"); }},
+        {"a file of the player's", [&] { WriteFile("my notes on the copies", record); }},
+    };
+#ifndef _WIN32
+    cases.push_back({"a link", [&] {
+                         WriteFile("Tessal kept copies 1\n", "elsewhere.txt");
+                         MakeLink("elsewhere.txt", record);
+                     }});
+#endif
+    for (const auto& [name, plant] : cases) {
+        SCOPED_TRACE(name);
+        for (const std::string& entry : Entries(".")) fs::remove_all(entry);
+        WriteFile("the old layout");
+        plant();
+        const fs::file_type type = fs::symlink_status(record).type();
+        const std::string held = fs::is_regular_file(record) ? ReadBytes(record) : "";
+        Spawn();
+        Save();
+        EXPECT_EQ(fs::file_size(kSaveFile), 36u * (editor.lastIndex + 1));
+        EXPECT_THAT(log.lines, ElementsAre("WARN: Saved ObjectSave.bin, but kept no copy of the "
+                                           "file it replaced"));
+        log.lines.clear();
+        EXPECT_EQ(fs::symlink_status(record).type(), type);
+        if (fs::is_regular_file(record)) {
+            EXPECT_EQ(ReadBytes(record), held);
+        }
+        EXPECT_TRUE(SavesNow().copies.empty());
+        if (fs::exists("elsewhere.txt")) {
+            EXPECT_EQ(ReadBytes("elsewhere.txt"), "Tessal kept copies 1\n");
+        }
+    }
+}
+
 // What others left beside the save file (another process's temporary file, or anything at the
 // name that saves once used for theirs) is neither taken nor removed, and blocks no save.
 struct BystanderCase {
@@ -811,7 +993,8 @@ TEST_F(SaveFileTest, ASaveWritesThroughALinkToItsTarget) {
     EXPECT_EQ(ReadBytes(kSaveFile), ReadBytes("real.bin"));
     EXPECT_TRUE(fs::is_symlink(kSaveFile));
     EXPECT_EQ(ReadBytes("real.bin.1"), old);
-    EXPECT_EQ(Entries("."), (std::set<std::string>{kSaveFile, "real.bin", "real.bin.1"}));
+    EXPECT_EQ(Entries("."),
+              (std::set<std::string>{kSaveFile, "real.bin", "real.bin.1", "real.bin.copies"}));
     Load();
     EXPECT_EQ(editor.lastIndex, 0);
 }
@@ -969,6 +1152,19 @@ TEST_F(SaveFileTest, AFailedSaveShowsANoticeUntilASaveWorks) {
         std::vector<std::string> shown = texts(mark);
         EXPECT_EQ(std::count(shown.begin(), shown.end(), "SAVE FAILED"), 1);
     }
+    // Under the counter, at the HUD's own text scale, set right before it.
+    std::vector<host::NativeCallRecord> calls = CallsSince(mark);
+    auto notice = std::find_if(calls.begin(), calls.end(), [](const host::NativeCallRecord& call) {
+        return call.name == "DISPLAY_TEXT_WITH_LITERAL_STRING" && TextArg(call, 3) == "SAVE FAILED";
+    });
+    ASSERT_NE(notice, calls.end());
+    EXPECT_EQ(FloatArg(*notice, 0), 0.1f);
+    EXPECT_EQ(FloatArg(*notice, 1), 0.14f);
+    ASSERT_NE(notice, calls.begin());
+    const host::NativeCallRecord& scale = *(notice - 1);
+    EXPECT_EQ(scale.name, "SET_TEXT_SCALE");
+    EXPECT_EQ(FloatArg(scale, 0), 0.2f);
+    EXPECT_EQ(FloatArg(scale, 1), 0.2f);
     fs::remove_all(kSaveFile);
     Save();
     mark = Mark();

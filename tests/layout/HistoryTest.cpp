@@ -2,6 +2,7 @@
 // SAVE would write it (itself kept, so that it can be undone), and two saves compared prop by
 // prop.
 #include <regex>
+#include <set>
 
 #include "editor/SaveCopies.h"
 #include "tests/layout/LayoutTest.h"
@@ -34,16 +35,29 @@ protected:
     InFolder folder_;
 };
 
+// The layouts of the folder: the save file's, then each copy's; every one is different.
+std::multiset<std::string> LayoutsHere() {
+    std::multiset<std::string> layouts;
+    for (const std::string& name : Listing(".")) {
+        if (name == kSave || (name.rfind("ObjectSave.bin.", 0) == 0 && name.back() != 's')) {
+            layouts.insert(ReadFile(name));
+        }
+    }
+    return layouts;
+}
+
 TEST_F(HistoryTest, ListsTheKeptLayoutsNewestFirstAndHowTheSaveDiffers) {
     Save(kOne);
     Save(kTwo);
     Save(kMoved);
     Save({});
+    WriteFile("ObjectSave.bin.9", "mine");  // no copy a save kept
+    WriteFile("ObjectSave.bin.01", "mine too");
     Outcome run = RunLayout({"history"});
     EXPECT_EQ(run.status, 0) << run.err;
     std::vector<std::string> lines = Lines(run.out);
-    ASSERT_EQ(lines.size(), 4u) << run.out;
-    EXPECT_EQ(lines[0], "ObjectSave.bin: 0 props");
+    ASSERT_EQ(lines.size(), 5u) << run.out;
+    EXPECT_EQ(lines[0], "ObjectSave.bin in " + fs::current_path().string() + ": 0 props");
     const std::regex when("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d");
     const std::vector<std::pair<std::string, std::string>> copies = {
         {"ObjectSave.bin.3  ", "  2 props; the save file since: 2 removed"},
@@ -57,59 +71,142 @@ TEST_F(HistoryTest, ListsTheKeptLayoutsNewestFirstAndHowTheSaveDiffers) {
         EXPECT_NE(line.find(copies[index].second), std::string::npos);
         EXPECT_TRUE(std::regex_search(line, when));
     }
+    EXPECT_EQ(lines[4], "not kept by SAVE, left as they are: ObjectSave.bin.9");
 
-    // Another folder, named on the command line; and one with no save at all.
+    // Another folder, named on the command line, and named in what history says; and one with
+    // no save at all.
     fs::create_directory("elsewhere");
     run = RunLayout({"history", "elsewhere"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "ObjectSave.bin: none (no file, or not readable)\nno layouts kept\n");
-    EXPECT_EQ(RunLayout({"history", "missing"}).status, 2);
+    EXPECT_EQ(run.out, "ObjectSave.bin in " + (fs::current_path() / "elsewhere").string() +
+                           ": none (no file, or not readable)\nno layouts kept\n");
+    run = RunLayout({"history", "missing"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("cannot look in missing"), std::string::npos) << run.err;
 }
 
-TEST_F(HistoryTest, RestorePutsACopyBackAndKeepsTheSaveSoThatItCanBeUndone) {
+// The testers' round: three layouts kept, the oldest put back, then the restore undone as it
+// says. Each step keeps every layout there was (the save's and each copy's), and the undo
+// brings the save back.
+TEST_F(HistoryTest, ARestoreAndItsUndoLoseNoLayout) {
+    Save(kOne);
     Save(kTwo);
-    Save({});  // the accident: CLEAR, then SAVE
-    ASSERT_EQ(ReadFile("ObjectSave.bin.1"), SaveOf(kTwo));
+    Save(kMoved);
+    Save({Record(9, 1, 0, 0, 0)});
+    const std::string now = ReadFile(kSave);
+    const std::multiset<std::string> layouts = LayoutsHere();
+    ASSERT_EQ(layouts.size(), 4u);
 
     Outcome run = RunLayout({"restore", "1"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadFile(kSave), SaveOf(kTwo));
+    EXPECT_EQ(ReadFile(kSave), SaveOf(kOne));
     EXPECT_EQ(run.out,
-              "restored ObjectSave.bin.1 as ObjectSave.bin: 2 props\n"
-              "the layout it replaced is ObjectSave.bin.2 (layout restore 2 puts it back)\n");
-    EXPECT_EQ(ReadFile("ObjectSave.bin.2"), "");
+              "restored ObjectSave.bin.1 as ObjectSave.bin: 1 prop\n"
+              "the layout it replaced is ObjectSave.bin.4 (layout restore 4 puts it back)\n"
+              "ObjectSave.bin.1 went: ObjectSave.bin holds its layout now\n");
+    EXPECT_EQ(LayoutsHere(), layouts);
 
-    run = RunLayout({"restore", "2"});
+    run = RunLayout({"restore", "4"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadFile(kSave), "");
-    EXPECT_EQ(ReadFile("ObjectSave.bin.3"), SaveOf(kTwo));
-
-    // Putting back what the save holds already writes nothing.
-    run = RunLayout({"restore", "2"});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("holds the layout of ObjectSave.bin.2 already"), std::string::npos);
-    EXPECT_EQ(Listing("."), (std::vector<std::string>{"ObjectSave.bin", "ObjectSave.bin.1",
-                                                      "ObjectSave.bin.2", "ObjectSave.bin.3"}));
+    EXPECT_EQ(ReadFile(kSave), now);
+    EXPECT_EQ(LayoutsHere(), layouts);
+    std::vector<uint32_t> kept;
+    ASSERT_TRUE(editor::save::ListCopies(kSave, kept));
+    EXPECT_EQ(kept, (std::vector<uint32_t>{2, 3, 5}));
+    EXPECT_EQ(ReadFile("ObjectSave.bin.5"), SaveOf(kOne));
 }
 
-// A copy that is not there, or a save that may not be replaced: nothing changes.
+// A copy that is not kept (a player's file, a name no copy has, a kept copy grown past what a
+// copy may be), a number that is no plain number, or a save that may not be replaced: nothing
+// changes, and nothing is read whole.
 TEST_F(HistoryTest, RestoreThatCannotBeDoneChangesNothing) {
     Save(kOne);
     Save(kTwo);
+    Save(kMoved);
+    WriteFile("ObjectSave.bin.7", SaveOf(kOne));
+    fs::resize_file("ObjectSave.bin.2", uint64_t{1} << 30);  // sparse: takes no room
     std::vector<std::string> before = Listing(".");
-    Outcome run = RunLayout({"restore", "7"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("no readable ObjectSave.bin.7"), std::string::npos) << run.err;
-    EXPECT_EQ(RunLayout({"restore", "0"}).status, 2);
+    for (const char* number : {"7", "2"}) {
+        Outcome run = RunLayout({"restore", number});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("ObjectSave.bin." + std::string(number) + " is no layout kept here"),
+                  std::string::npos)
+            << run.err;
+    }
+    for (const char* number : {"0x1", "01", "+1", "1.0", " 1", "0", "1000000000", "one", ""}) {
+        Outcome run = RunLayout({"restore", number});
+        EXPECT_EQ(run.status, 2) << number;
+        EXPECT_NE(run.err.find("restore takes a copy's number"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(Listing("."), before);
 
     fs::permissions(kSave, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    run = RunLayout({"restore", "1"});
+    Outcome run = RunLayout({"restore", "1"});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("it and its copies are as they were"), std::string::npos) << run.err;
     fs::permissions(kSave, fs::perms::owner_write, fs::perm_options::add);
-    EXPECT_EQ(ReadFile(kSave), SaveOf(kTwo));
+    EXPECT_EQ(ReadFile(kSave), SaveOf(kMoved));
+    EXPECT_EQ(Listing("."), before);
+
+    // Putting back what the save holds already writes nothing.
+    WriteFile(kSave, SaveOf(kOne));
+    run = RunLayout({"restore", "1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("holds the layout of ObjectSave.bin.1 already"), std::string::npos);
     EXPECT_EQ(Listing("."), before);
 }
+
+// A restore that would lose the layout the save holds (too large for a copy) says so before and
+// writes nothing; --let-go restores all the same.
+TEST_F(HistoryTest, ARestoreThatWouldLoseALayoutSaysWhichFirst) {
+    Save(kOne);
+    Save(kTwo);
+    std::vector<Words> many(120, Record(2, 0, 1, 1, 1));
+    WriteFile(kSave, SaveOf(many));
+    Outcome run = RunLayout({"restore", "1"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("would let go of the layout ObjectSave.bin holds now"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(ReadFile(kSave) == SaveOf(many));
+    run = RunLayout({"restore", "1", "--let-go"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(kSave), SaveOf(kOne));
+    EXPECT_NE(run.err.find("kept no copy"), std::string::npos) << run.err;
+}
+
+// Every command that writes onto a save keeps the layout it replaces, as SAVE does.
+struct WriterCase {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+class SaveWriterTest : public HistoryTest, public testing::WithParamInterface<WriterCase> {};
+
+TEST_P(SaveWriterTest, KeepsTheLayoutItReplaces) {
+    WriteFile("layout.json", kSmallJson);
+    WriteFile("other.bin", SaveOf(kOne));
+    Save(kTwo);
+    const std::string before = ReadFile(kSave);
+    Outcome run = RunLayout(GetParam().args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(ReadFile(kSave), before);
+    EXPECT_EQ(ReadFile("ObjectSave.bin.1"), before);
+    EXPECT_NE(run.out.find("; the layout it replaced is kept as ObjectSave.bin.1"),
+              std::string::npos)
+        << run.out;
+    run = RunLayout({"history"});
+    EXPECT_NE(run.out.find("ObjectSave.bin.1  "), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, SaveWriterTest,
+    testing::Values(WriterCase{"MoveInPlace", {"move", kSave, "--by", "1", "0", "0"}},
+                    WriterCase{"MoveOnto",
+                               {"move", "other.bin", "--by", "1", "0", "0", "-o", kSave}},
+                    WriterCase{"FromJson", {"from-json", "layout.json", "-o", kSave}},
+                    WriterCase{"Merge", {"merge", "other.bin", "other.bin", "-o", kSave}}),
+    CaseName<WriterCase>);
 
 // Two saves prop by prop: the exit status says whether they differ, each line what changed.
 struct DiffCase {
@@ -155,14 +252,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "added     model 6 at (1, 1, 1) (record 2)",
                   "after.bin against before.bin: 1 added, 1 removed, 1 moved; 1 prop unchanged"},
                  1},
-        DiffCase{
-            "TurnedAndInAnotherRoom",
-            {Record(3, 1, 1, 1, 1), Record(5, 1, 2, 2, 2)},
-            {Record(3, 1, 1, 1, 1, 0, 0, kHalf, kHalf), Record(5, 2, 2, 2, 2)},
-            {"turned    model 3 at (1, 1, 1) (record 0, then 0)",
-             "room      model 5 at (2, 2, 2), room 0x00000001 to 0x00000002 (record 1, then 1)",
-             "after.bin against before.bin: 1 turned, 1 in another room; 0 props unchanged"},
-            1},
+        DiffCase{"TurnedAndInAnotherRoom",
+                 {Record(3, 1, 1, 1, 1), Record(5, 1, 2, 2, 2)},
+                 {Record(3, 1, 1, 1, 1, 0, 0, kHalf, kHalf), Record(5, -2, 2, 2, 2)},
+                 {"turned    model 3 at (1, 1, 1) (record 0, then 0)",
+                  "room      model 5 at (2, 2, 2), room 1 to -2 (record 1, then 1)",
+                  "after.bin against before.bin: 1 turned, 1 in another room; 0 props unchanged"},
+                 1},
+        // A prop that moved and turned (and changed rooms) is said to have done each.
+        DiffCase{"MovedAndTurned",
+                 {Record(3, 1, 1, 1, 1), Record(5, 1, 2, 2, 2), Record(6, 1, 3, 3, 3)},
+                 {Record(3, 1, 4, 1, 1, 0, 0, kHalf, kHalf), Record(5, 1, 2, 5, 2),
+                  Record(6, 7, 3, 3, 9, 0, 0, kHalf, kHalf)},
+                 {"moved     model 3 from (1, 1, 1) to (4, 1, 1), turned (record 0, then 0)",
+                  "moved     model 5 from (2, 2, 2) to (2, 5, 2) (record 1, then 1)",
+                  "moved     model 6 from (3, 3, 3) to (3, 3, 9), turned, room 1 to 7 (record 2, "
+                  "then 2)",
+                  "after.bin against before.bin: 1 moved, 1 moved and turned, 1 moved, turned "
+                  "and in another room; 0 props unchanged"},
+                 1},
         // Two props of one model that both moved: each pairs with the nearest, the one that
         // stayed is found first.
         DiffCase{"NearestFirst",

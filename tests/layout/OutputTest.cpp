@@ -78,6 +78,7 @@ TEST_P(WriterTest, LeavesTheOldFileOrWritesTheWholeNewOne) {
         operations = static_cast<int>(files.operations.size());
     }
     for (int failing = 1; failing <= operations; ++failing) {
+        for (const std::string& name : Listing(".")) fs::remove(name);
         MakeInputs();
         WriteFile("out", "old");
         std::vector<std::string> before = Listing(".");
@@ -87,12 +88,23 @@ TEST_P(WriterTest, LeavesTheOldFileOrWritesTheWholeNewOne) {
         std::string failed = files.operations.at(failing - 1);
         SCOPED_TRACE(failed + ", operation " + std::to_string(failing));
         EXPECT_EQ(files.openFiles, 0);
-        EXPECT_EQ(Listing("."), before);
         if (run.status == 0) {
-            EXPECT_EQ(failed, "Close");  // of an input, after the output is in place
             EXPECT_EQ(ReadFile("out"), expected);
+            if (Listing(".") == before) {
+                // Of an input, after the output is in place; or a save that kept no copy.
+                EXPECT_TRUE(failed == "Close" || run.out.find("kept no copy") != std::string::npos)
+                    << run.out;
+            } else {
+                // A save keeps the file it replaced (editor/SaveCopies.h).
+                std::vector<std::string> kept = before;
+                kept.insert(kept.end(), {"out.1", "out.copies"});
+                std::sort(kept.begin(), kept.end());
+                EXPECT_EQ(Listing("."), kept);
+                EXPECT_EQ(ReadFile("out.1"), "old");
+            }
             continue;
         }
+        EXPECT_EQ(Listing("."), before);
         EXPECT_EQ(ReadFile("out"), "old");
         EXPECT_EQ(ReadFile("in.bin"), SmallSave());
         bool writing = failed == "Write" || failed == "FlushToDisk" || failed == "Replace" ||
@@ -107,15 +119,21 @@ TEST_P(WriterTest, LeavesTheOldFileOrWritesTheWholeNewOne) {
 TEST(MoveInPlaceTest, KeepsTheSaveWheneverAFileOperationFails) {
     InFolder folder;
     for (int failing = 1;; ++failing) {
+        for (const std::string& name : Listing(".")) fs::remove(name);
         WriteFile("in.bin", SmallSave());
         FaultyFiles files;
         files.FailOperation(failing);
         Outcome run = RunLayout({"move", "in.bin", "--by", "1", "0", "0"});
         if (static_cast<int>(files.operations.size()) < failing) break;  // none failed
         SCOPED_TRACE(files.operations.at(failing - 1));
-        EXPECT_EQ(Listing("."), std::vector<std::string>{"in.bin"});
         if (run.status != 0) {
+            EXPECT_EQ(Listing("."), std::vector<std::string>{"in.bin"});
             EXPECT_EQ(ReadFile("in.bin"), SmallSave());
+        } else if (Listing(".").size() > 1) {
+            // The save it replaced is kept, as SAVE keeps it.
+            EXPECT_EQ(Listing("."),
+                      (std::vector<std::string>{"in.bin", "in.bin.1", "in.bin.copies"}));
+            EXPECT_EQ(ReadFile("in.bin.1"), SmallSave());
         }
     }
     EXPECT_EQ(ReadFile("in.bin"), SaveOf({Record(2, 7, 2, 2, 3), Record(5, 7, 5, 5, 6)}));

@@ -42,9 +42,12 @@ else()
   endif()
 endif()
 
-# The kept layouts: a copy of the demo's save beside ObjectSave.bin, put back, and compared.
-configure_file(${WORK}/demo.bin ${WORK}/ObjectSave.bin.1 COPYONLY)
-file(WRITE ${WORK}/ObjectSave.bin "")
+# The kept layouts: the demo's save replaced by the tool, which keeps it beside ObjectSave.bin
+# as SAVE does; put back, and compared.
+configure_file(${WORK}/demo.bin ${WORK}/ObjectSave.bin COPYONLY)
+file(WRITE ${WORK}/empty.json "{\"version\": 1, \"records\": []}")
+layout(0 from-json empty.json -o ObjectSave.bin)
+expect_said("the layout it replaced is kept as ObjectSave.bin.1")
 layout(0 history)
 expect_said("ObjectSave.bin.1  ")
 expect_said("the save file since: 3 removed")

@@ -149,7 +149,66 @@ TEST_F(FilesTest, TheLogIsATextFileOthersMayOpenToo) {
     EXPECT_TRUE(files.Close(second));
 }
 
+// A file opened where it stands is told by its identity: one file under two names is one, a copy
+// of it is another. Only that very file is removed through the handle: not what took its name
+// meanwhile, not a read-only one.
+TEST_F(FilesTest, AFileOpenedHereIsTheOneRemoved) {
+    platform::FileSystem& files = platform::Files();
+    std::ofstream(dir.path / "kept", std::ios::binary) << "kept";
+    std::ofstream(dir.path / "copy", std::ios::binary) << "kept";
+    fs::create_hard_link(dir.path / "kept", dir.path / "second name");
+    fs::create_directory(dir.path / "folder");
+    EXPECT_EQ(files.OpenHere(At("folder").c_str()), nullptr);
+    EXPECT_EQ(files.OpenHere(At("missing").c_str()), nullptr);
+    auto identity = [&](const char* name) {
+        platform::FileIdentity found;
+        platform::FileSystem::Handle file = files.OpenHere(At(name).c_str());
+        EXPECT_NE(file, nullptr) << name;
+        if (!file) return found;
+        EXPECT_TRUE(files.Identify(file, found));
+        files.Close(file);
+        return found;
+    };
+    EXPECT_EQ(identity("kept"), identity("second name"));
+    EXPECT_FALSE(identity("kept") == identity("copy"));
+
 #ifndef _WIN32
+    // The name now holds another file, which stays. (Windows removes the file opened, wherever
+    // it went; Wine removes by the name it was opened as.)
+    platform::FileSystem::Handle moving = files.OpenHere(At("copy").c_str());
+    ASSERT_NE(moving, nullptr);
+    fs::rename(dir.path / "copy", dir.path / "moved");
+    std::ofstream(dir.path / "copy", std::ios::binary) << "another";
+    EXPECT_FALSE(files.RemoveOpened(moving, At("copy").c_str()));
+    EXPECT_EQ(ReadBytes(dir.path / "copy"), "another");
+    EXPECT_EQ(ReadBytes(dir.path / "moved"), "kept");
+    fs::remove(dir.path / "moved");
+#endif
+
+    platform::FileSystem::Handle opened = nullptr;
+    fs::permissions(dir.path / "kept",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    opened = files.OpenHere(At("kept").c_str());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_FALSE(files.RemoveOpened(opened, At("kept").c_str()));
+    EXPECT_EQ(ReadBytes(dir.path / "kept"), "kept");
+    fs::permissions(dir.path / "kept", fs::perms::owner_write, fs::perm_options::add);
+
+    opened = files.OpenHere(At("second name").c_str());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(files.RemoveOpened(opened, At("second name").c_str()));
+    EXPECT_EQ(Entries(dir.path), (std::set<std::string>{"kept", "copy", "folder"}));
+}
+
+#ifndef _WIN32
+// A link is never opened where it stands, whatever it leads to.
+TEST_F(FilesTest, ALinkIsNeverOpenedHere) {
+    std::ofstream(dir.path / "target", std::ios::binary) << "target";
+    fs::create_symlink("target", dir.path / "link");
+    EXPECT_EQ(platform::Files().OpenHere(At("link").c_str()), nullptr);
+    EXPECT_EQ(ReadBytes(dir.path / "target"), "target");
+}
+
 // A FIFO opened the plain way waits for its other end, and a device is no file to save into or
 // log into: every open refuses both at once.
 struct OpenCase {
@@ -180,7 +239,9 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"ForReading", [](platform::FileSystem& files,
                                   const char* path) { return files.OpenForReading(path); }},
         OpenCase{"TheLog", [](platform::FileSystem& files,
-                              const char* path) { return files.CreateForAppending(path); }}),
+                              const char* path) { return files.CreateForAppending(path); }},
+        OpenCase{"Here", [](platform::FileSystem& files,
+                            const char* path) { return files.OpenHere(path); }}),
     [](const testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
 #endif
 

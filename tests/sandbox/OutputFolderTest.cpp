@@ -130,12 +130,15 @@ TEST_F(OutputFolderRun, TheCopiesOfARunsSavesAreItsOwnAndAPlayersAreNot) {
     ASSERT_TRUE(Play(twoSaves, out).errors.empty());
     std::vector<std::string> copies;
     for (const std::string& name : Entries(out)) {
-        if (name.starts_with("ObjectSave.bin.")) copies.push_back(name);
+        if (name.starts_with("ObjectSave.bin.") && name != "ObjectSave.bin.copies") {
+            copies.push_back(name);
+        }
     }
     ASSERT_EQ(copies.size(), 1u) << "the second SAVE keeps the first one's file";
     EXPECT_TRUE(Says(sandbox::ReadLines(out / sandbox::kOutputListName), copies[0]));
     ASSERT_TRUE(Play("state 1\nframe\n", out).errors.empty());
     EXPECT_FALSE(fs::exists(out / copies[0]));
+    EXPECT_FALSE(fs::exists(out / "ObjectSave.bin.copies"));
 
     Put(out / "ObjectSave.bin.7", kPlayersLayout);
     std::map<std::string, std::string> before = Contents(out);

@@ -98,6 +98,23 @@ public:
         return system_.ListFolder(folder, prefix, visitor);
     }
 
+    Handle OpenHere(const char* path) override {
+        if (Fails("OpenHere")) return nullptr;
+        return Opened(system_.OpenHere(path));
+    }
+    bool Identify(Handle file, platform::FileIdentity& identity) override {
+        if (Fails("Identify")) return false;
+        return system_.Identify(file, identity);
+    }
+    // A failing removal still lets the file go, as Close.
+    bool RemoveOpened(Handle file, const char* path) override {
+        bool fails = Fails("RemoveOpened");
+        --openFiles;
+        if (!fails) return system_.RemoveOpened(file, path);
+        system_.Close(file);
+        return false;
+    }
+
 private:
     bool Fails(const char* operation) {
         if (before) before(operation);

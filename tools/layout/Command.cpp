@@ -49,7 +49,8 @@ void Console::WarnOfTail(const std::string& path, const SaveReader& save, const 
 }
 
 std::unique_ptr<Output> Console::OpenOutput(const std::string& path,
-                                            const std::vector<std::string>& inputs, bool inPlace) {
+                                            const std::vector<std::string>& inputs, bool inPlace,
+                                            OutputKind kind) {
     if (!inPlace) {
         for (const std::string& input : inputs) {
             if (SameFile(path, input)) {
@@ -61,7 +62,7 @@ std::unique_ptr<Output> Console::OpenOutput(const std::string& path,
         }
     }
     std::string problem;
-    std::unique_ptr<Output> output = Output::Open(path, out, problem);
+    std::unique_ptr<Output> output = Output::Open(path, out, problem, kind);
     if (!output) Refuse(problem);
     return output;
 }
@@ -73,13 +74,16 @@ int Console::Finish(Output& output, const std::string& path, const std::string& 
             (output.ReplacesFile() ? " (a full disk?); it is as it was" : ""));
         return kNotWritten;
     }
-    if (output.ReplacesFile()) out << "wrote " << path << ": " << what << "\n";
+    if (output.ReplacesFile()) {
+        out << "wrote " << path << ": " << what << output.Afterwards() << "\n";
+    }
     return kDone;
 }
 
 int Console::WriteOutput(const std::string& path, const std::vector<std::string>& inputs,
-                         std::string_view bytes, const std::string& what, bool inPlace) {
-    std::unique_ptr<Output> output = OpenOutput(path, inputs, inPlace);
+                         std::string_view bytes, const std::string& what, bool inPlace,
+                         OutputKind kind) {
+    std::unique_ptr<Output> output = OpenOutput(path, inputs, inPlace, kind);
     if (!output) return kFailed;
     output->Write(bytes);
     return Finish(*output, path, what);

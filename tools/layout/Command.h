@@ -46,14 +46,15 @@ public:
     // output that cannot be written, and one that is one of the inputs, by any name, unless the
     // command edits that input in place.
     std::unique_ptr<Output> OpenOutput(const std::string& path,
-                                       const std::vector<std::string>& inputs,
-                                       bool inPlace = false);
-    // Completes `output`: "wrote PATH: WHAT" where it replaced a file, and kDone; or says it
-    // could not be written whole, and kNotWritten.
+                                       const std::vector<std::string>& inputs, bool inPlace = false,
+                                       OutputKind kind = OutputKind::Other);
+    // Completes `output`: "wrote PATH: WHAT" where it replaced a file (and what became of the
+    // layout a save replaced), and kDone; or says it could not be written whole, and kNotWritten.
     int Finish(Output& output, const std::string& path, const std::string& what);
     // Both, for an output made whole in memory.
     int WriteOutput(const std::string& path, const std::vector<std::string>& inputs,
-                    std::string_view bytes, const std::string& what, bool inPlace = false);
+                    std::string_view bytes, const std::string& what, bool inPlace = false,
+                    OutputKind kind = OutputKind::Other);
 };
 
 // A command of the program, and what runs it: its exit status.

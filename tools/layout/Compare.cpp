@@ -4,9 +4,7 @@
 #include <cmath>
 #include <tuple>
 
-#include "editor/SaveFormat.h"
 #include "tools/layout/FloatText.h"
-#include "tools/layout/Report.h"
 
 namespace layout {
 
@@ -37,13 +35,12 @@ bool SameRotation(const Prop& a, const Prop& b) {
 int Model(const Prop& prop) { return prop.placement.placement.modelIndex; }
 
 // What became of a prop found again in the other layout.
-Kind KindOf(const Prop& before, const Prop& after, float tolerance) {
-    if (Distance(before, after) > tolerance) return Kind::Moved;
-    if (!SameRotation(before, after)) return Kind::Turned;
-    if (before.placement.placement.roomKey != after.placement.placement.roomKey) {
-        return Kind::Rehoused;
-    }
-    return Kind::Unchanged;
+PropChange Found(const Prop& before, const Prop& after, float tolerance) {
+    PropChange change{Kind::Found, &before, &after};
+    change.moved = Distance(before, after) > tolerance;
+    change.turned = !SameRotation(before, after);
+    change.rehoused = before.placement.placement.roomKey != after.placement.placement.roomKey;
+    return change;
 }
 
 std::string Position(const Prop& prop) {
@@ -53,21 +50,27 @@ std::string Position(const Prop& prop) {
 
 }  // namespace
 
-bool ReadProps(SaveReader& save, std::vector<Prop>& props) {
-    props.clear();
-    SaveTally tally;
-    return Scan(save, tally, [&](uint64_t index, const editor::save::JudgedRecord& entry) {
-        if (entry.verdict == editor::save::Verdict::Taken) props.push_back({index, entry.record});
-        return editor::save::TakesAnother(tally.taken);
-    });
+std::string PropChange::What() const {
+    if (kind == Kind::Added) return "added";
+    if (kind == Kind::Removed) return "removed";
+    std::vector<const char*> parts;
+    if (moved) parts.push_back("moved");
+    if (turned) parts.push_back("turned");
+    if (rehoused) parts.push_back("in another room");
+    if (parts.empty()) return "unchanged";
+    std::string text = parts[0];
+    for (size_t i = 1; i < parts.size(); ++i) {
+        text += (i + 1 == parts.size() ? " and " : ", ") + std::string(parts[i]);
+    }
+    return text;
 }
 
-size_t LayoutChanges::Count(Kind kind) const {
-    return static_cast<size_t>(std::count_if(
-        changes.begin(), changes.end(), [kind](const PropChange& c) { return c.kind == kind; }));
+size_t LayoutChanges::Unchanged() const {
+    return static_cast<size_t>(std::count_if(changes.begin(), changes.end(),
+                                             [](const PropChange& c) { return c.Unchanged(); }));
 }
 
-bool LayoutChanges::Same() const { return Count(Kind::Unchanged) == changes.size(); }
+bool LayoutChanges::Same() const { return Unchanged() == changes.size(); }
 
 LayoutChanges Compare(const std::vector<Prop>& before, const std::vector<Prop>& after,
                       float tolerance) {
@@ -97,7 +100,7 @@ LayoutChanges Compare(const std::vector<Prop>& before, const std::vector<Prop>& 
             result.changes.push_back({Kind::Removed, &before[a], nullptr});
         } else {
             const Prop& found = after[static_cast<size_t>(partner[a])];
-            result.changes.push_back({KindOf(before[a], found, tolerance), &before[a], &found});
+            result.changes.push_back(Found(before[a], found, tolerance));
         }
     }
     for (size_t b = 0; b < after.size(); ++b) {
@@ -107,16 +110,22 @@ LayoutChanges Compare(const std::vector<Prop>& before, const std::vector<Prop>& 
 }
 
 std::string Summary(const LayoutChanges& changes) {
-    const std::pair<Kind, const char*> kinds[] = {{Kind::Added, "added"},
-                                                  {Kind::Removed, "removed"},
-                                                  {Kind::Moved, "moved"},
-                                                  {Kind::Turned, "turned"},
-                                                  {Kind::Rehoused, "in another room"}};
+    // Every kind a change can be, in the order they are told: added, removed, then the props
+    // found again by what became of them, one thing before two before three.
+    std::vector<std::string> kinds = {"added", "removed"};
+    for (int bits : {1, 2, 4, 3, 5, 6, 7}) {
+        PropChange found{Kind::Found};
+        found.moved = bits & 1;
+        found.turned = bits & 2;
+        found.rehoused = bits & 4;
+        kinds.push_back(found.What());
+    }
     std::string text;
-    for (const auto& [kind, word] : kinds) {
-        if (size_t count = changes.Count(kind)) {
-            text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + word;
-        }
+    for (const std::string& kind : kinds) {
+        size_t count = static_cast<size_t>(
+            std::count_if(changes.changes.begin(), changes.changes.end(),
+                          [&](const PropChange& change) { return change.What() == kind; }));
+        if (count > 0) text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
     }
     return text.empty() ? "the same props" : text;
 }
@@ -132,25 +141,20 @@ std::string Describe(const PropChange& change) {
         case Kind::Removed:
             return "removed   " + model + " at " + Position(prop) + " (record " +
                    record(*change.before) + ")";
-        default: break;
+        case Kind::Found: break;
     }
-    std::string records =
-        " (record " + record(*change.before) + ", then " + record(*change.after) + ")";
-    const editor::Placement& room = change.before->placement.placement;
-    const editor::Placement& newRoom = change.after->placement.placement;
-    std::string rooms = room.roomKey == newRoom.roomKey
-                            ? ""
-                            : ", room " + HexWord(static_cast<uint32_t>(room.roomKey)) + " to " +
-                                  HexWord(static_cast<uint32_t>(newRoom.roomKey));
-    switch (change.kind) {
-        case Kind::Moved:
-            return "moved     " + model + " from " + Position(*change.before) + " to " +
-                   Position(*change.after) + rooms + records;
-        case Kind::Turned: return "turned    " + model + " at " + Position(prop) + rooms + records;
-        case Kind::Rehoused:
-            return "room      " + model + " at " + Position(prop) + rooms + records;
-        default: return "unchanged " + model + " at " + Position(prop) + records;
+    // The first word is the first thing that happened to it; the rest follows.
+    std::string line = change.moved ? "moved     " + model + " from " + Position(prop) + " to " +
+                                          Position(*change.after)
+                       : change.turned   ? "turned    " + model + " at " + Position(prop)
+                       : change.rehoused ? "room      " + model + " at " + Position(prop)
+                                         : "unchanged " + model + " at " + Position(prop);
+    if (change.moved && change.turned) line += ", turned";
+    if (change.rehoused) {
+        line += ", room " + std::to_string(change.before->placement.placement.roomKey) + " to " +
+                std::to_string(change.after->placement.placement.roomKey);
     }
+    return line + " (record " + record(*change.before) + ", then " + record(*change.after) + ")";
 }
 
 }  // namespace layout

@@ -41,7 +41,8 @@ int Merge(Console& console, const MergeOptions& options) {
                               "th prop); --truncate keeps the first " + std::to_string(kLimit) +
                               "; nothing was written");
     }
-    std::unique_ptr<Output> output = console.OpenOutput(options.output, options.inputs);
+    std::unique_ptr<Output> output =
+        console.OpenOutput(options.output, options.inputs, false, OutputKind::Save);
     if (!output) return kFailed;
     Records merged;
     for (size_t index = 0; index < saves.size(); ++index) {
@@ -125,7 +126,8 @@ int Move(Console& console, const MoveOptions& options) {
     }
 
     std::string target = options.output.empty() ? options.file : options.output;
-    std::unique_ptr<Output> output = console.OpenOutput(target, {options.file}, true);
+    std::unique_ptr<Output> output =
+        console.OpenOutput(target, {options.file}, true, OutputKind::Save);
     if (!output) return kFailed;
     uint8_t bytes[editor::save::kRecordBytes];
     editor::PlacementRecord record;

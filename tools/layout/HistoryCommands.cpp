@@ -1,5 +1,6 @@
 // `history`, `restore` and `diff`: the layouts that SAVE kept of the files it replaced
 // (editor/SaveCopies.h), one of them put back, and what changed between two saves.
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -18,16 +19,29 @@ namespace layout {
 namespace {
 
 namespace fs = std::filesystem;
+using editor::save::CopyPlan;
 
 // The save file of a folder, where it leads through links: its copies lie beside that file.
 struct SaveInFolder {
     bool Find(const std::string& folder) {
+        std::error_code error;
         std::string path = (fs::path(folder) / editor::save::kFileName).string();
-        return path.size() < sizeof target && platform::Files().FinalPath(path.c_str(), target);
+        return fs::is_directory(folder, error) && path.size() < sizeof target &&
+               platform::Files().FinalPath(path.c_str(), target);
     }
     std::string Copy(uint32_t number) const {
         char path[platform::kMaxPathSize];
         return editor::save::CopyPath(target, number, path) ? path : "";
+    }
+    std::string Record() const {
+        char path[platform::kMaxPathSize];
+        return editor::save::RecordPath(target, path) ? path : "";
+    }
+    // The folder the save file lies in, whole, for a person to find it.
+    std::string Folder() const {
+        std::error_code error;
+        fs::path whole = fs::weakly_canonical(fs::absolute(target, error), error);
+        return (error ? fs::path(target) : whole).parent_path().string();
     }
     char target[platform::kMaxPathSize] = {};
 };
@@ -47,6 +61,17 @@ std::string WrittenAt(const std::string& path) {
         return "at an unknown time";
     }
     return text;
+}
+
+// What LOAD builds of `save`, in file order, read only as far as LOAD reads it; false when the
+// save could not be read that far.
+bool ReadProps(SaveReader& save, std::vector<Prop>& props) {
+    props.clear();
+    SaveTally tally;
+    return Scan(save, tally, [&](uint64_t index, const editor::save::JudgedRecord& entry) {
+        if (entry.verdict == editor::save::Verdict::Taken) props.push_back({index, entry.record});
+        return editor::save::TakesAnother(tally.taken);
+    });
 }
 
 // "12 props", and what LOAD leaves of the file's records.
@@ -72,30 +97,20 @@ bool ReadLayout(const std::string& path, Layout& layout) {
     return true;
 }
 
-// Whether the regular file at `path` holds exactly `bytes`.
-bool HoldsExactly(const std::string& path, const std::string& bytes) {
-    platform::FileSystem& files = platform::Files();
-    platform::FileSystem::Handle file = files.OpenForReading(path.c_str());
-    if (!file) return false;
-    uint64_t size = 0;
-    bool same = files.Size(file, size) && size == bytes.size();
-    if (same) {
-        std::string held(bytes.size(), '\0');
-        same = files.Read(file, held.data(), held.size()) == held.size() && held == bytes;
-    }
-    files.Close(file);
-    return same;
+// Says that something at the record's name keeps the copies from being known.
+std::string RecordInTheWay(const SaveInFolder& save) {
+    return Name(save.Record()) + " is no record of the layouts SAVE kept (a file of someone " +
+           "else's, a folder or a link): no layout is kept while it is in the way";
 }
 
 int History(Console& console, const std::string& folder) {
     SaveInFolder save;
-    std::vector<uint32_t> numbers;
-    if (!save.Find(folder) || !editor::save::ListCopies(save.target, numbers)) {
-        return console.Refuse("cannot list " + folder);
-    }
+    if (!save.Find(folder)) return console.Refuse("cannot look in " + folder);
+    std::vector<uint32_t> numbers, numbered;
+    if (!editor::save::ListCopies(save.target, numbers)) console.Say(RecordInTheWay(save));
     Layout now;
     bool hasCurrent = ReadLayout(save.target, now);
-    console.out << Name(save.target) << ": "
+    console.out << Name(save.target) << " in " << save.Folder() << ": "
                 << (hasCurrent ? now.text : std::string("none (no file, or not readable)")) << "\n";
     if (numbers.empty()) console.out << "no layouts kept\n";
     for (auto number = numbers.rbegin(); number != numbers.rend(); ++number) {
@@ -109,49 +124,126 @@ int History(Console& console, const std::string& folder) {
         console.out << WrittenAt(path) << "  " << kept.text
                     << "; the save file since: " << Summary(Compare(kept.props, now.props)) << "\n";
     }
+    // Files named as copies that no save kept: a player's own, or an earlier version's.
+    std::string others;
+    editor::save::ListNumbered(save.target, numbered);
+    for (uint32_t number : numbered) {
+        if (std::count(numbers.begin(), numbers.end(), number)) continue;
+        others += (others.empty() ? "" : ", ") + Name(save.Copy(number));
+    }
+    if (!others.empty()) console.out << "not kept by SAVE, left as they are: " << others << "\n";
     return kDone;
 }
 
 struct RestoreOptions {
-    uint32_t number = 0;
+    std::string number;
     std::string folder = ".";
+    bool letGo = false;
 };
 
+// Whether the save file holds exactly what the kept copy at `copy` (at most kCopyMaxBytes) holds.
+bool HoldsTheCopy(const char* save, const std::string& copy) {
+    platform::FileSystem& files = platform::Files();
+    std::string bytes[2];
+    const char* paths[2] = {save, copy.c_str()};
+    for (int i = 0; i < 2; ++i) {
+        platform::FileSystem::Handle file = files.OpenForReading(paths[i]);
+        if (!file) return false;
+        uint64_t size = 0;
+        bool read = files.Size(file, size) && size <= editor::save::kCopyMaxBytes;
+        if (read) {
+            bytes[i].resize(static_cast<size_t>(size));
+            read = files.Read(file, bytes[i].data(), bytes[i].size()) == size;
+        }
+        files.Close(file);
+        if (!read) return false;
+    }
+    return bytes[0] == bytes[1];
+}
+
+// Hands the file at `path` (where it stands: no link followed) to `writer` a piece at a time.
+bool CopyInto(const std::string& path, editor::save::SaveWriter& writer) {
+    platform::FileSystem& files = platform::Files();
+    platform::FileSystem::Handle file = files.OpenHere(path.c_str());
+    if (!file) return false;
+    uint64_t size = 0;
+    bool copied = files.Size(file, size);
+    char piece[4096];
+    for (uint64_t at = 0; copied && at < size;) {
+        size_t asked = static_cast<size_t>(std::min<uint64_t>(sizeof piece, size - at));
+        copied = files.Read(file, piece, asked) == asked && writer.Write(piece, asked);
+        at += asked;
+    }
+    files.Close(file);
+    return copied;
+}
+
+// What a save by `plan` would lose: the layouts that no file would hold afterwards.
+std::vector<std::string> Lost(const CopyPlan& plan, const SaveInFolder& save) {
+    std::vector<std::string> lost;
+    if (plan.replacedLost) {
+        lost.push_back("the layout " + Name(save.target) +
+                       " holds now (it cannot be kept: larger than " +
+                       std::to_string(editor::save::kCopyMaxBytes) +
+                       " bytes, not readable, or no number is free)");
+    }
+    for (uint32_t number : plan.older) lost.push_back(Name(save.Copy(number)));
+    return lost;
+}
+
 int Restore(Console& console, const RestoreOptions& options) {
+    uint32_t number = 0;
+    if (!editor::save::ParseCopyNumber(options.number, number)) {
+        return console.Refuse("restore takes a copy's number as layout history lists it (1 to " +
+                              std::to_string(editor::save::kLastCopyNumber) + "), not \"" +
+                              options.number + "\"");
+    }
     SaveInFolder save;
-    std::vector<uint32_t> before;
-    if (!save.Find(options.folder) || !editor::save::ListCopies(save.target, before)) {
-        return console.Refuse("cannot list " + options.folder);
+    if (!save.Find(options.folder)) return console.Refuse("cannot look in " + options.folder);
+    std::vector<uint32_t> kept;
+    if (!editor::save::ListCopies(save.target, kept)) return console.Refuse(RecordInTheWay(save));
+    std::string copy = save.Copy(number);
+    if (!std::count(kept.begin(), kept.end(), number)) {
+        return console.Refuse(Name(copy) + " is no layout kept here (layout history lists them; " +
+                              "a file of your own comes back by renaming it to " +
+                              Name(save.target) + ")");
     }
-    std::string copy = save.Copy(options.number);
-    std::string bytes;
-    if (!ReadWholeFile(copy, bytes)) {
-        return console.Refuse("there is no readable " + Name(copy) +
-                              " (layout history lists the kept layouts)");
-    }
-    if (HoldsExactly(save.target, bytes)) {
+    if (HoldsTheCopy(save.target, copy)) {
         console.out << Name(save.target) << " holds the layout of " << Name(copy)
                     << " already; nothing was written\n";
         return kDone;
     }
-    editor::save::SaveOutcome outcome =
-        editor::save::SaveKeepingCopies(save.target, bytes.data(), bytes.size());
-    if (outcome == editor::save::SaveOutcome::Failed) {
-        return console.Refuse("cannot write " + std::string(save.target) +
-                              "; it and its copies are as they were");
+    editor::save::SaveWriter writer;
+    std::string unwritten =
+        "cannot write " + std::string(save.target) + "; it and its copies are as they were";
+    if (!writer.Begin(save.target)) return console.Refuse(unwritten);
+    if (!CopyInto(copy, writer)) return console.Refuse("cannot read " + Name(copy) + " whole");
+    if (!writer.Finish()) return console.Refuse(unwritten);
+    std::vector<std::string> lost = Lost(writer.Plan(), save);
+    if (!lost.empty() && !options.letGo) {
+        std::string which;
+        for (const std::string& layout : lost) which += (which.empty() ? "" : " and ") + layout;
+        return console.Refuse("restoring " + Name(copy) + " would let go of " + which +
+                              "; nothing was written (--let-go restores it all the same)");
     }
+    CopyPlan done;
+    editor::save::SaveOutcome outcome = writer.Commit(&done);
+    if (outcome == editor::save::SaveOutcome::Failed) return console.Refuse(unwritten);
     Layout restored;
     ReadLayout(save.target, restored);
     console.out << "restored " << Name(copy) << " as " << Name(save.target) << ": " << restored.text
                 << "\n";
-    std::vector<uint32_t> after;
-    editor::save::ListCopies(save.target, after);
-    if (outcome == editor::save::SaveOutcome::SavedWithoutCopy) {
+    if (done.keptAs) {
+        console.out << "the layout it replaced is " << Name(save.Copy(done.keptAs))
+                    << " (layout restore " << done.keptAs << " puts it back)\n";
+    } else if (outcome == editor::save::SaveOutcome::SavedWithoutCopy) {
         console.Say("kept no copy of the layout it replaced");
-    } else if (!after.empty() && (before.empty() || after.back() > before.back())) {
-        console.out << "the layout it replaced is " << Name(save.Copy(after.back()))
-                    << " (layout restore " << after.back() << " puts it back)\n";
     }
+    for (uint32_t gone : done.taken) {
+        console.out << Name(save.Copy(gone)) << " went: " << Name(save.target)
+                    << " holds its layout now\n";
+    }
+    for (uint32_t gone : done.older) console.out << Name(save.Copy(gone)) << " went\n";
     return kDone;
 }
 
@@ -172,11 +264,10 @@ int Diff(Console& console, const DiffOptions& options) {
     console.out << options.before << ": " << PropsText(before, earlier) << "; " << options.after
                 << ": " << PropsText(after, later) << "\n";
     for (const PropChange& change : changes.changes) {
-        if (change.kind != PropChange::Kind::Unchanged) console.out << Describe(change) << "\n";
+        if (!change.Unchanged()) console.out << Describe(change) << "\n";
     }
     console.out << options.after << " against " << options.before << ": " << Summary(changes)
-                << "; " << Counted(changes.Count(PropChange::Kind::Unchanged), "prop", "props")
-                << " unchanged\n";
+                << "; " << Counted(changes.Unchanged(), "prop", "props") << " unchanged\n";
     return changes.Same() ? kDone : kDiffers;
 }
 
@@ -188,11 +279,13 @@ Command AddHistory(CLI::App& program) {
         program.add_subcommand("history", "The layouts SAVE kept, and how the save differs");
     history->add_option("FOLDER", *folder, "the folder of ObjectSave.bin (default: this one)");
     history->footer(
-        "Each SAVE keeps the file it replaces as ObjectSave.bin.<number> beside it, the highest "
-        "number the newest, and the last " +
+        "Each SAVE (and each command of this tool that writes a save) keeps the file it replaces "
+        "as ObjectSave.bin.<number> beside it, the highest number the newest, and the last " +
         std::to_string(editor::save::kKeptCopies) +
-        " of them. Per copy: when its layout was saved, its props, and what the save file has "
-        "added, removed, moved or turned since (props matched by model and position).");
+        " of them; ObjectSave.bin.copies beside them says which files they are. Per copy: when "
+        "its layout was saved, its props, and what the save file has added, removed, moved or "
+        "turned since (props matched by model and position). Files named as copies that no save "
+        "kept are named last and never touched.");
     return {history, [folder](Console& console) { return History(console, *folder); }};
 }
 
@@ -201,14 +294,18 @@ Command AddRestore(CLI::App& program) {
     CLI::App* restore =
         program.add_subcommand("restore", "Put a kept layout back as ObjectSave.bin");
     restore->add_option("NUMBER", options->number, "the copy's number, as history lists it")
-        ->required()
-        ->check(CLI::Range(1u, editor::save::kLastCopyNumber));
+        ->required();
     restore->add_option("FOLDER", options->folder,
                         "the folder of ObjectSave.bin (default: this one)");
+    restore->add_flag("--let-go", options->letGo,
+                      "restore even when a layout there now would be lost");
     restore->footer(
-        "The save file is replaced as SAVE replaces it, and the layout it held is kept as the "
-        "next copy, so that `layout restore` with that number undoes the restore. LOAD in the "
-        "game then builds the restored layout.");
+        "The save file is replaced as SAVE replaces it: the layout it held is kept as the next "
+        "copy, and the copy put back goes, since the save holds its layout now. So a restore "
+        "loses no layout, and `layout restore` with the number it names undoes it. When the "
+        "layout the save holds cannot be kept (a file larger than a copy may be), the restore "
+        "says so and writes nothing, unless --let-go. LOAD in the game then builds the restored "
+        "layout.");
     return {restore, [options](Console& console) { return Restore(console, *options); }};
 }
 

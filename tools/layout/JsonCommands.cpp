@@ -61,9 +61,9 @@ int FromJson(Console& console, const Paths& paths) {
         return console.Refuse(where + problem.message + "; nothing was written");
     }
     Bytes bytes = editor::save::EncodeRecords(records);
-    return console.WriteOutput(paths.output, {paths.input},
-                               {reinterpret_cast<const char*>(bytes.data()), bytes.size()},
-                               Counted(records.size(), "record", "records"));
+    return console.WriteOutput(
+        paths.output, {paths.input}, {reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+        Counted(records.size(), "record", "records"), false, OutputKind::Save);
 }
 
 }  // namespace

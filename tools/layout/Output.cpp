@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "editor/SaveCopies.h"
 #include "platform/Files.h"
 
 #if defined(_WIN32)
@@ -94,9 +95,62 @@ private:
     platform::Replacement replacement_;
 };
 
-std::unique_ptr<Output> Replacing(const std::string& path, std::string& problem) {
-    auto output = std::make_unique<ReplacingOutput>();
-    if (!output->Begin(path)) {
+// A save replaced whole as the editor's SAVE replaces it, keeping the layout it replaces.
+class SavingOutput final : public Output {
+public:
+    bool Begin(const std::string& path) { return writer_.Begin(path.c_str()); }
+    bool ReplacesFile() const override { return true; }
+    std::string Afterwards() const override {
+        using editor::save::SaveOutcome;
+        if (outcome_ == SaveOutcome::Failed) return {};
+        std::string text;
+        if (done_.keptAs) text += "; the layout it replaced is kept as " + Copy(done_.keptAs);
+        if (outcome_ == SaveOutcome::SavedWithoutCopy) {
+            text += "; kept no copy of the file it replaced (larger than " +
+                    std::to_string(editor::save::kCopyMaxBytes) +
+                    " bytes or not readable, or the record of the copies is in the way)";
+        }
+        for (uint32_t number : done_.taken) text += "; " + Copy(number) + " went: it held this";
+        for (uint32_t number : done_.older) {
+            text += "; " + Copy(number) + " went, older than the last " +
+                    std::to_string(editor::save::kKeptCopies);
+        }
+        return text;
+    }
+
+protected:
+    bool Put(std::string_view bytes) override { return writer_.Write(bytes.data(), bytes.size()); }
+    bool Complete() override {
+        if (!writer_.Finish()) return false;
+        outcome_ = writer_.Commit(&done_);
+        return outcome_ != editor::save::SaveOutcome::Failed;
+    }
+
+private:
+    std::string Copy(uint32_t number) const {
+        char path[platform::kMaxPathSize];
+        if (!editor::save::CopyPath(writer_.Target(), number, path)) return {};
+        return fs::path(path).filename().string();
+    }
+
+    editor::save::SaveWriter writer_;
+    editor::save::SaveOutcome outcome_ = editor::save::SaveOutcome::Failed;
+    editor::save::CopyPlan done_;
+};
+
+std::unique_ptr<Output> Replacing(const std::string& path, std::string& problem, OutputKind kind) {
+    std::unique_ptr<Output> output;
+    bool begun = false;
+    if (kind == OutputKind::Save) {
+        auto saving = std::make_unique<SavingOutput>();
+        begun = saving->Begin(path);
+        output = std::move(saving);
+    } else {
+        auto replacing = std::make_unique<ReplacingOutput>();
+        begun = replacing->Begin(path);
+        output = std::move(replacing);
+    }
+    if (!begun) {
         problem = "cannot write " + path +
                   " (no such folder, no permission, links that go round in a loop, or a "
                   "temporary file beside it is in the way); it is as it was";
@@ -130,7 +184,7 @@ std::unique_ptr<Output> Direct(const std::string& path, std::string& problem) {
 }  // namespace
 
 std::unique_ptr<Output> Output::Open(const std::string& path, std::ostream& standardOutput,
-                                     std::string& problem) {
+                                     std::string& problem, OutputKind kind) {
     if (path == "-") return std::make_unique<StandardOutput>(standardOutput);
     if (path.empty()) {
         problem = "cannot write a file without a name";
@@ -139,10 +193,10 @@ std::unique_ptr<Output> Output::Open(const std::string& path, std::ostream& stan
     std::error_code error;
     fs::file_status status = fs::status(path, error);  // of what a link names
     switch (status.type()) {
-        case fs::file_type::regular: return Replacing(path, problem);
+        case fs::file_type::regular: return Replacing(path, problem, kind);
         case fs::file_type::not_found:
             if (std::unique_ptr<Output> device = UnlistedDevice(path)) return device;
-            return Replacing(path, problem);
+            return Replacing(path, problem, kind);
         case fs::file_type::character:
         case fs::file_type::block:
         case fs::file_type::fifo: return Direct(path, problem);

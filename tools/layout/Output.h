@@ -8,7 +8,8 @@
 //   (platform::Replacement). The bytes go into a temporary file of this process's own beside it,
 //   are flushed to the disk, and only then take the file's place, keeping its permissions; until
 //   then, and whenever anything fails, the file stays as it was and the temporary file is
-//   removed;
+//   removed. A save written so keeps the layout it replaces as SAVE does, through the same
+//   code (editor/SaveCopies.h);
 // - anything else (a folder, a socket): refused.
 #include <cstddef>
 #include <memory>
@@ -18,11 +19,14 @@
 
 namespace layout {
 
+// What an output holds: a save keeps a copy of the save it replaces.
+enum class OutputKind { Other, Save };
+
 class Output {
 public:
     // The output at `path`; null with `problem` set when there can be none.
     static std::unique_ptr<Output> Open(const std::string& path, std::ostream& standardOutput,
-                                        std::string& problem);
+                                        std::string& problem, OutputKind kind = OutputKind::Other);
     // Abandons an output that was not finished: a temporary file goes, a replaced file stays.
     virtual ~Output() = default;
     Output(const Output&) = delete;
@@ -36,6 +40,10 @@ public:
     // Whether the output replaces a file: only then does anything but the output itself go to
     // standard output, which a device or a pipe might be under another name.
     virtual bool ReplacesFile() const { return false; }
+    // Once finished, what became of the layout a save replaced and of its kept copies, to follow
+    // "wrote PATH: WHAT": "; the layout it replaced is kept as ObjectSave.bin.4". Empty for
+    // anything but a save.
+    virtual std::string Afterwards() const { return {}; }
 
 protected:
     Output() = default;

@@ -132,12 +132,15 @@ std::vector<std::string> OutputFolder::Names() const {
     if (copiesOf_.empty()) return names;
     std::string save = (folder_ / copiesOf_).string();
     std::vector<uint32_t> numbers;
-    editor::save::ListCopies(save.c_str(), numbers);
+    editor::save::ListNumbered(save.c_str(), numbers);
+    char path[platform::kMaxPathSize];
     for (uint32_t number : numbers) {
-        char path[platform::kMaxPathSize];
         if (editor::save::CopyPath(save.c_str(), number, path)) {
             names.push_back(fs::path(path).filename().string());
         }
+    }
+    if (editor::save::RecordPath(save.c_str(), path)) {
+        names.push_back(fs::path(path).filename().string());
     }
     return names;
 }

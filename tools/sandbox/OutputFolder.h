@@ -20,7 +20,8 @@ inline constexpr const char* kOutputListName = "sandbox-outputs.txt";
 class OutputFolder {
 public:
     // `names`: the files a run writes into the folder; `copiesOf`, where not empty, the save file
-    // among them whose kept copies ("<name>.<number>", editor/SaveCopies.h) are the run's too.
+    // among them whose kept copies ("<name>.<number>", editor/SaveCopies.h; whatever stands at
+    // such a name) and their record are the run's too.
     OutputFolder(std::filesystem::path folder, std::vector<std::string> names,
                  std::string copiesOf = {});
 

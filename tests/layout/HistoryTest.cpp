@@ -155,14 +155,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "added     model 6 at (1, 1, 1) (record 2)",
                   "after.bin against before.bin: 1 added, 1 removed, 1 moved; 1 prop unchanged"},
                  1},
-        DiffCase{
-            "TurnedAndInAnotherRoom",
-            {Record(3, 1, 1, 1, 1), Record(5, 1, 2, 2, 2)},
-            {Record(3, 1, 1, 1, 1, 0, 0, kHalf, kHalf), Record(5, 2, 2, 2, 2)},
-            {"turned    model 3 at (1, 1, 1) (record 0, then 0)",
-             "room      model 5 at (2, 2, 2), room 0x00000001 to 0x00000002 (record 1, then 1)",
-             "after.bin against before.bin: 1 turned, 1 in another room; 0 props unchanged"},
-            1},
+        DiffCase{"TurnedAndInAnotherRoom",
+                 {Record(3, 1, 1, 1, 1), Record(5, 1, 2, 2, 2)},
+                 {Record(3, 1, 1, 1, 1, 0, 0, kHalf, kHalf), Record(5, 2, 2, 2, 2)},
+                 {"turned    model 3 at (1, 1, 1) (record 0, then 0)",
+                  "room      model 5 at (2, 2, 2), room 1 to 2 (record 1, then 1)",
+                  "after.bin against before.bin: 1 turned, 1 in another room; 0 props unchanged"},
+                 1},
         // Two props of one model that both moved: each pairs with the nearest, the one that
         // stayed is found first.
         DiffCase{"NearestFirst",

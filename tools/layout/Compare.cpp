@@ -138,10 +138,9 @@ std::string Describe(const PropChange& change) {
         " (record " + record(*change.before) + ", then " + record(*change.after) + ")";
     const editor::Placement& room = change.before->placement.placement;
     const editor::Placement& newRoom = change.after->placement.placement;
-    std::string rooms = room.roomKey == newRoom.roomKey
-                            ? ""
-                            : ", room " + HexWord(static_cast<uint32_t>(room.roomKey)) + " to " +
-                                  HexWord(static_cast<uint32_t>(newRoom.roomKey));
+    std::string rooms = room.roomKey == newRoom.roomKey ? ""
+                                                        : ", room " + RoomText(room.roomKey) +
+                                                              " to " + RoomText(newRoom.roomKey);
     switch (change.kind) {
         case Kind::Moved:
             return "moved     " + model + " from " + Position(*change.before) + " to " +

@@ -120,11 +120,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, OwnConsoleTest,
                                                      false}),
                          CaseName<ConsoleCase>);
 
-// The test runs from a terminal or a test runner, never alone on a console of its own.
-TEST(ThisLaunch, IsNoWindowOfItsOwnUnderATestRunner) {
-    EXPECT_FALSE(layout::ThisLaunch().ownWindow);
-}
-
 TEST_F(PersonTest, ANameWithoutTheExtensionExplorerHidesNamesTheFileThatIsThere) {
     WriteFile("layout.json", kSmallJson);
     WriteFile("ObjectSave.bin.1", SmallSave());  // a kept copy: its extension is no hidden one

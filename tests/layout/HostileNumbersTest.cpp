@@ -262,6 +262,11 @@ TEST(HostileRaster, ALineFromFarAwayIsCutToThePicture) {
         EXPECT_EQ(canvas.owned.raster().At(20, 10), white) << far;
         EXPECT_EQ(canvas.owned.raster().At(far > 0 ? 63 : 0, 10), white) << far;
     }
+    // Far off both ways: the cut keeps the line's direction, along y = x - 10.
+    Canvas64 diagonal;
+    diagonal.owned.raster().Line({1e30f, 1e30f}, {20, 10}, {255, 255, 255, 255});
+    EXPECT_EQ(diagonal.owned.raster().At(40, 30),
+              sandbox::window::Raster::Pack({255, 255, 255, 255}));
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 // order, the records that the one rule for LOAD takes (editor::save::JudgeFile), and they are a
 // subsequence of the file's whole records; each row's prop exists in the world with the row's
 // model, room, position and rotation, set up as a placed prop; no other prop was created; every
-// native call kept its contract.
+// native call kept its contract. And a picture of what LOAD built is drawn whole, however far
+// apart, far out or turned the props are (no crash, no hang, no arithmetic the sanitizers call
+// undefined): by the count of records, the sandbox window's frame of the editor's world, `layout
+// render`'s view of the rows, or a view from the first row's prop to the last's.
 //
 // The file lies in a folder of the process's own under /tmp, the current directory while the
 // editor ticks; the editor reads it as it would in the game.
@@ -32,6 +35,8 @@
 #include "editor/SaveFormat.h"
 #include "fuzz/Check.h"
 #include "host/SimHost.h"
+#include "tools/sandbox/window/LayoutView.h"
+#include "tools/sandbox/window/Pictures.h"
 
 namespace {
 
@@ -171,6 +176,39 @@ void CheckRow(Editor& session, int row, const editor::PlacementRecord& expected,
             "row %d's prop is not set up as a placed prop", row);
 }
 
+// A small canvas without a font: the texts cost the most and take no numbers of the save.
+sandbox::window::Canvas& Pictures() {
+    static auto* canvas = new sandbox::window::Canvas(320, 180, nullptr);
+    Require(canvas->works(), "no canvas to draw on");
+    return *canvas;
+}
+
+void DrawLayout(const std::vector<editor::PlacementRecord>& rows,
+                const sandbox::window::LayoutCamera& camera) {
+    host::Input input;
+    host::World world(input);
+    // A view the command refuses (it would stand at no finite place) is drawn all the same.
+    sandbox::window::StandLayout(world, rows, camera);
+    Pictures().Draw(world, {});
+}
+
+// One picture an input, chosen by the count of whole records in it, so that each input always
+// draws the same: a picture costs about as much as all of LOAD and its checks.
+void DrawPicture(const host::World& editorsWorld, const std::vector<editor::PlacementRecord>& rows,
+                 size_t size) {
+    auto place = [](const editor::PlacementRecord& row) {
+        const float* p = row.transform.position;
+        return sandbox::window::Vec3{p[0], p[1], p[2]};
+    };
+    switch (size / save::kRecordBytes % 3) {
+        case 0: Pictures().Draw(editorsWorld, {}); break;
+        case 1: DrawLayout(rows, {}); break;
+        default:
+            if (!rows.empty()) DrawLayout(rows, {place(rows.front()), place(rows.back())});
+            break;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -212,6 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(
         session.host.natives.violations.empty(), "a native call broke its contract: %s",
         session.host.natives.violations.empty() ? "" : session.host.natives.violations[0].c_str());
+    DrawPicture(world, usable, size);
     session.ResetWorld();
     return 0;
 }

@@ -3,6 +3,7 @@
 // own and a box of its own size, and where that box stands on the ground. The sandbox's window
 // (its camera's view, its map and legend) and the layout tool's map take them from here.
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "editor/ObjectTable.h"
@@ -61,15 +62,30 @@ inline Point Rotate(const float q[4], Point v) {
     return {v.x + t.x * q[3] + c.x, v.y + t.y * q[3] + c.y, v.z + t.z * q[3] + c.z};
 }
 
+using Rotation = std::array<float, 4>;
+
+// The rotation a prop's quaternion stands for, as a unit quaternion: a saved one may be of any
+// length (SAVE writes what it was given), and turned as it is, a long one would stretch the box
+// beyond any float. One of length zero, or that is no finite number, stands for none. Measured
+// in double, where the squares of any floats fit.
+inline Rotation UnitRotation(const float q[4]) {
+    double length = std::sqrt(double{q[0]} * q[0] + double{q[1]} * q[1] + double{q[2]} * q[2] +
+                              double{q[3]} * q[3]);
+    if (!(length > 0.0) || !std::isfinite(length)) return {0.0f, 0.0f, 0.0f, 1.0f};
+    return {static_cast<float>(q[0] / length), static_cast<float>(q[1] / length),
+            static_cast<float>(q[2] / length), static_cast<float>(q[3] / length)};
+}
+
 // The corners of the base of a prop's box in the world, in order around it: the box stands on
 // the prop's position, `look.width` along the prop's own x axis and `look.depth` along its y
-// axis (its front), turned by its rotation.
+// axis (its front), turned by the rotation its quaternion stands for (UnitRotation).
 inline std::array<Point, 4> Footprint(const ModelLook& look, Point position,
-                                      const float rotation[4]) {
+                                      const float quaternion[4]) {
     constexpr float sx[4] = {-0.5f, 0.5f, 0.5f, -0.5f}, sy[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
+    Rotation rotation = UnitRotation(quaternion);
     std::array<Point, 4> corners;
     for (int i = 0; i < 4; ++i) {
-        Point offset = Rotate(rotation, {sx[i] * look.width, sy[i] * look.depth, 0.0f});
+        Point offset = Rotate(rotation.data(), {sx[i] * look.width, sy[i] * look.depth, 0.0f});
         corners[i] = {position.x + offset.x, position.y + offset.y, position.z + offset.z};
     }
     return corners;

@@ -130,7 +130,7 @@ std::vector<Refusal> Refusals() {
         {"FromJsonOfAMissingFile",
          {"from-json", "missing.json", "-o", "out.bin"},
          "cannot read missing.json"},
-        {"NoCommand", {}, ""},
+        {"AnOptionAndNoCommand", {"-o", "out.bin"}, ""},
         {"UnknownCommand", {"repair", "sixty.bin"}, ""},
         {"ShowWithoutAFile", {"show"}, ""},
     };

@@ -90,13 +90,13 @@ struct Outcome {
     std::string err;
 };
 
-// `layout ARGS...` as the command line would run it.
-inline Outcome RunLayout(std::vector<std::string> args) {
+// `layout ARGS...` as the command line would run it, from a terminal unless `launch` says else.
+inline Outcome RunLayout(std::vector<std::string> args, const layout::Launch& launch = {}) {
     args.insert(args.begin(), "layout");
     std::vector<const char*> argv;
     for (const std::string& arg : args) argv.push_back(arg.c_str());
     std::ostringstream out, err;
-    int status = layout::Main(static_cast<int>(argv.size()), argv.data(), out, err);
+    int status = layout::Run(static_cast<int>(argv.size()), argv.data(), out, err, launch);
     return {status, out.str(), err.str()};
 }
 

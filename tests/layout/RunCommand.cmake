@@ -13,6 +13,19 @@ endmacro()
 
 layout(0 show demo.bin)
 expect_said("LOAD builds 3 props from 3 records.")
+
+# As a person types it: the tool alone, its version, a slip of a command's name, a save alone
+# (what a file dropped on layout.exe sends) and a name without the extension Explorer hides.
+layout(0)
+expect_said("layout show ObjectSave.bin")
+layout(0 --version)
+expect_said("layout ${VERSION}")
+layout(2 shwo demo.bin)
+expect_said("did you mean \"show\"?")
+layout(0 demo.bin)
+expect_said("LOAD builds 3 props from 3 records.")
+layout(2 show demo)
+expect_said("but there is demo.bin")
 layout(0 check demo.bin)
 
 layout(0 to-json demo.bin -o demo.json)

@@ -2,7 +2,7 @@
 # binutils' objdump and windres. Every problem is reported; the script fails if there is any.
 #
 # -D ZIP=<the zip> TOP=<its one folder> VERSION=<x.y.z> DESCRIPTION=<the product's description>
-#    OBJDUMP=<objdump for PE files> WINDRES=<windres> SIZE_LIMIT=<bytes, the DLL>
+#    LAYOUT_DESCRIPTION=<the layout tool's> OBJDUMP=<objdump for PE files> WINDRES=<windres> SIZE_LIMIT=<bytes, the DLL>
 #    LAYOUT_SIZE_LIMIT=<bytes, the layout tool> WORK=<scratch folder>
 cmake_minimum_required(VERSION 3.25)
 
@@ -78,7 +78,29 @@ set(dll "${WORK}/${TOP}/Tessal.dll")
 set(tool "${WORK}/${TOP}/layout.exe")
 set(readme "${WORK}/${TOP}/README.txt")
 
-# The layout tool: a console program, not a DLL.
+# The version resource a player sees in a file's properties: this version, the product's name,
+# the file's own name and what it is.
+macro(check_version_resource file description)
+  get_filename_component(name "${file}" NAME)
+  read_file(${WINDRES} resources -i "${file}" -O rc)
+  string(REPLACE "." ", " numbers "${VERSION}")
+  foreach(field FILEVERSION PRODUCTVERSION)
+    if(NOT resources MATCHES "${field} ${numbers}, 0\n")
+      problem("${name}: the version resource's ${field} is not ${VERSION}")
+    endif()
+  endforeach()
+  foreach(value "FileVersion\", \"${VERSION}" "ProductVersion\", \"${VERSION}"
+                "ProductName\", \"Tessal" "FileDescription\", \"${description}"
+                "OriginalFilename\", \"${name}")
+    string(FIND "${resources}" "VALUE \"${value}\"\n" at)
+    if(at EQUAL -1)
+      problem("${name}: the version resource lacks ${value}\"")
+    endif()
+  endforeach()
+endmacro()
+
+# The layout tool: a console program, not a DLL, that asks whether its console window is its own
+# (started from Explorer, it waits for a key before the window closes).
 check_image("${tool}" ${LAYOUT_SIZE_LIMIT})
 file(SIZE "${tool}" tool_size)
 if(headers MATCHES "Characteristics[^\n]*\n([ \t]+[^\n]+\n)*[ \t]+DLL\n")
@@ -87,6 +109,10 @@ endif()
 if(NOT headers MATCHES "Subsystem[ \t]+0+3[ \t]")
   problem("layout.exe is no console program")
 endif()
+if(NOT headers MATCHES "[ \t]GetConsoleProcessList\n")
+  problem("layout.exe never asks whether its console window is its own")
+endif()
+check_version_resource("${tool}" "${LAYOUT_DESCRIPTION}")
 
 # The DLL, with an entry point.
 check_image("${dll}" ${SIZE_LIMIT})
@@ -97,22 +123,7 @@ if(headers MATCHES "AddressOfEntryPoint[ \t]+0+\n")
   problem("no entry point: the load notification would never run")
 endif()
 
-# The version resource a player sees in the file's properties.
-read_file(${WINDRES} resources -i "${dll}" -O rc)
-string(REPLACE "." ", " numbers "${VERSION}")
-foreach(field FILEVERSION PRODUCTVERSION)
-  if(NOT resources MATCHES "${field} ${numbers}, 0\n")
-    problem("the version resource's ${field} is not ${VERSION}")
-  endif()
-endforeach()
-foreach(value "FileVersion\", \"${VERSION}" "ProductVersion\", \"${VERSION}"
-              "ProductName\", \"Tessal" "FileDescription\", \"${DESCRIPTION}"
-              "OriginalFilename\", \"Tessal.dll")
-  string(FIND "${resources}" "VALUE \"${value}\"\n" at)
-  if(at EQUAL -1)
-    problem("the version resource lacks ${value}\"")
-  endif()
-endforeach()
+check_version_resource("${dll}" "${DESCRIPTION}")
 
 # The README: plain ASCII text with Windows line ends, for this version. (Read as text, CMake
 # would drop the carriage returns: the bytes are read one by one.)

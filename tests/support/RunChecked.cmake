@@ -3,10 +3,11 @@
 
 # run_checked(PROGRAM EXPECTED ARGS...): runs PROGRAM ARGS... in ${WORK} through ${EMULATOR}
 # (which runs a Windows program; empty natively) and fails unless the exit status is EXPECTED.
-# What the program wrote to either stream lands in `said`.
+# What the program wrote to either stream lands in `said`. Nothing is typed: its standard input
+# is empty, never the terminal a test run may have been started from.
 function(run_checked program expected)
   execute_process(COMMAND ${EMULATOR} ${program} ${ARGN}
-    WORKING_DIRECTORY ${WORK}
+    WORKING_DIRECTORY ${WORK} INPUT_FILE /dev/null
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
   get_filename_component(name "${program}" NAME_WE)
   if(NOT status STREQUAL expected)

@@ -3,6 +3,8 @@
 // restore and diff.
 #include <ostream>
 
+#include "tools/layout/Launch.h"
+
 namespace layout {
 
 // Exit statuses.
@@ -13,6 +15,12 @@ inline constexpr int kNotWritten = 1;      // an output could not be written who
 inline constexpr int kDiffers = 1;         // diff: the two saves' props differ
 inline constexpr int kFailed = 2;          // unreadable or refused input or output: nothing written
 
+// The program as it was started (ThisLaunch).
 int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+// The program as if started so: `layout` alone prints a short help; a first word that is no
+// command is taken for a save to show when it names a file and stands alone, and otherwise
+// refused with the commands nearest to it; in a window of its own it waits for a key at the end.
+int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+        const Launch& launch);
 
 }  // namespace layout

@@ -1,5 +1,9 @@
 #include "tools/layout/Command.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 #include "tools/layout/Report.h"
 
 namespace layout {
@@ -11,9 +15,49 @@ int Console::Refuse(const std::string& message) {
     return kFailed;
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// The files beside `path` whose names are its own and an extension, when nothing is at `path`:
+// Explorer hides the extension of a name it knows, so "ObjectSave" is what a person sees of
+// ObjectSave.bin. "" when there are none.
+std::string NamedWithAnExtension(const std::string& path) {
+    if (platform::Files().Exists(path.c_str())) return "";
+    fs::path typed(path);
+    std::string stem = typed.filename().string();
+    fs::path folder = typed.has_parent_path() ? typed.parent_path() : fs::path(".");
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        std::string name = entry.path().filename().string();
+        if (stem.empty() || !name.starts_with(stem + ".")) continue;
+        std::string extension = name.substr(stem.size() + 1);
+        if (extension.empty() || extension.find('.') != std::string::npos) continue;
+        found.push_back((typed.parent_path() / name).string());
+    }
+    std::sort(found.begin(), found.end());
+    std::string text;
+    for (size_t i = 0; i < found.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == found.size() ? " or " : ", ") + found[i];
+    }
+    return text;
+}
+
+// Why the file at `path` cannot be read, naming the file a person most likely meant.
+std::string CannotRead(const std::string& path) {
+    std::string meant = NamedWithAnExtension(path);
+    if (meant.empty())
+        return "cannot read " + path + " (missing, not a regular file, or not readable)";
+    return "cannot read " + path + ": there is no such file, but there is " + meant +
+           " (Windows hides the extension of a name it knows): name it whole";
+}
+
+}  // namespace
+
 bool Console::OpenSave(const std::string& path, SaveReader& save) {
     if (!save.Open(path)) {
-        Refuse("cannot read " + path + " (missing, not a regular file, or not readable)");
+        Refuse(CannotRead(path));
         return false;
     }
     if (KindOf(save.Head()) == FileKind::Json) {
@@ -26,7 +70,7 @@ bool Console::OpenSave(const std::string& path, SaveReader& save) {
 
 bool Console::ReadJson(const std::string& path, std::string& text) {
     if (!ReadWholeFile(path, text)) {
-        Refuse("cannot read " + path + " (missing, not a regular file, or not readable)");
+        Refuse(CannotRead(path));
         return false;
     }
     if (KindOf(text) == FileKind::Save && !NamedAsJson(path)) {

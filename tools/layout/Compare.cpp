@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "tools/layout/FloatText.h"
+#include "tools/layout/Report.h"
 
 namespace layout {
 
@@ -151,8 +152,8 @@ std::string Describe(const PropChange& change) {
                                          : "unchanged " + model + " at " + Position(prop);
     if (change.moved && change.turned) line += ", turned";
     if (change.rehoused) {
-        line += ", room " + std::to_string(change.before->placement.placement.roomKey) + " to " +
-                std::to_string(change.after->placement.placement.roomKey);
+        line += ", room " + RoomText(change.before->placement.placement.roomKey) + " to " +
+                RoomText(change.after->placement.placement.roomKey);
     }
     return line + " (record " + record(*change.before) + ", then " + record(*change.after) + ")";
 }

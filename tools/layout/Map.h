@@ -44,8 +44,8 @@ struct MapFrame {
 // origin when there are none.
 MapFrame FrameOf(const Records& props);
 
-// A prop's footprint on the ground, from its unit rotation (a rotation that is no unit quaternion
-// is taken for the rotation it stands for; one of length zero for none).
+// A prop's footprint on the ground, turned by the rotation its quaternion stands for (one of any
+// length is taken as a unit one; one of length zero, or no finite number, for none).
 std::array<looks::Point, 4> MapFootprint(const editor::PlacementRecord& prop);
 
 // The grid: its step in world units (1, 2 or 5 times a power of ten, about five lines across),

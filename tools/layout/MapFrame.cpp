@@ -36,15 +36,9 @@ std::string CoordinateText(double value, double step) {
 }  // namespace
 
 std::array<looks::Point, 4> MapFootprint(const editor::PlacementRecord& prop) {
-    const float* q = prop.transform.rotation;
-    float length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-    float unit[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    if (length > 0.0f && std::isfinite(length)) {
-        for (int i = 0; i < 4; ++i) unit[i] = q[i] / length;
-    }
     const float* p = prop.transform.position;
     return looks::Footprint(looks::LookOfIndex(prop.placement.modelIndex), {p[0], p[1], p[2]},
-                            unit);
+                            prop.transform.rotation);
 }
 
 MapFrame FrameOf(const Records& props) {

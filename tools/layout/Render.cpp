@@ -36,7 +36,10 @@ bool RenderPng(const std::string& title, const Records& taken, const std::option
     }
     host::Input input;
     host::World world(input);
-    sandbox::window::StandLayout(world, taken, camera);
+    if (std::optional<std::string> failure = sandbox::window::StandLayout(world, taken, camera)) {
+        problem = *failure;
+        return false;
+    }
     std::string caption = title + ": " + Counted(taken.size(), "prop", "props") + ", ";
     caption += camera.from ? "seen from " + Point(*camera.from) + " looking at " + Point(*camera.at)
                            : std::string("seen as the editor's camera over its middle");

@@ -1,4 +1,6 @@
 // `render`: a 3D PNG picture of the props LOAD builds from a save, drawn by the sandbox's window.
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -29,6 +31,18 @@ int Render(Console& console, const Options& options) {
         });
 }
 
+// A viewpoint's coordinate: a finite number that a float holds, as the world's are.
+const CLI::Validator kCoordinate(
+    [](std::string& text) -> std::string {
+        double value = 0;
+        if (!CLI::detail::lexical_cast(text, value)) return {};  // the option says it is no number
+        if (std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max())
+            return {};
+        return text + " is no coordinate: a point of the world is a finite number, at most " +
+               "3.4e38 across";
+    },
+    "COORDINATE");
+
 }  // namespace
 
 Command AddRender(CLI::App& program) {
@@ -36,9 +50,13 @@ Command AddRender(CLI::App& program) {
     CLI::App* render = program.add_subcommand("render", "A 3D PNG picture of the layout");
     render->add_option("FILE", options->input, "the save file")->required();
     render->add_option("-o,--output", options->output, "the PNG file to write")->required();
-    CLI::Option* from =
-        render->add_option("--from", options->from, "the eye at X Y Z")->expected(3);
-    render->add_option("--at", options->at, "looking at X Y Z")->expected(3)->needs(from);
+    CLI::Option* from = render->add_option("--from", options->from, "the eye at X Y Z")
+                            ->expected(3)
+                            ->check(kCoordinate);
+    render->add_option("--at", options->at, "looking at X Y Z")
+        ->expected(3)
+        ->check(kCoordinate)
+        ->needs(from);
     from->needs("--at");
     render->footer(
         "The props LOAD builds, drawn as the sandbox's window draws them (sandbox --view shows "

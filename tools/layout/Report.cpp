@@ -149,12 +149,14 @@ void AddRecordRow(Table& table, uint64_t index, const JudgedRecord& entry, const
     std::string angles = AnglesCell(record.transform.rotation, note);
     table.Add({Index(index, entry), std::to_string(model),
                editor::InCatalogue(model) ? HexWord(editor::kModelCatalogue[model]) : "-",
-               std::to_string(record.placement.roomKey), Joined(record.transform.position, 3),
+               RoomText(record.placement.roomKey), Joined(record.transform.position, 3),
                Joined(record.transform.rotation, 4), angles, VerdictCell(entry, tally)},
               note);
 }
 
 }  // namespace
+
+std::string RoomText(int32_t key) { return std::to_string(key); }
 
 std::string Counted(uint64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);

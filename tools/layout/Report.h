@@ -43,6 +43,10 @@ bool PrintTable(const std::string& name, SaveReader& save, SaveTally& tally, std
 // which are all that follow it, in one line), and the count.
 bool PrintVerdicts(const std::string& name, SaveReader& save, SaveTally& tally, std::ostream& out);
 
+// A room key as every command shows it: the signed 32-bit number the record holds, "-12", as
+// the JSON form and the sandbox's account have it.
+std::string RoomText(int32_t key);
+
 // "1 record", "3 records".
 std::string Counted(uint64_t count, const char* one, const char* many);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include "editor/CameraNavigation.h"
 #include "editor/KeyCodes.h"
@@ -24,6 +26,9 @@ constexpr float kFill = 0.8f;
 constexpr float kFramesAPan = 25.0f;
 constexpr int kMostPans = 12;
 constexpr float kNearestZoom = 0.05f;
+// The most frames one pan holds a key for: kFramesAPan is its aim, and more means the measured
+// steps were off; the next pan starts again from where this one ended.
+constexpr int kMostFramesAPan = 40 * static_cast<int>(kFramesAPan);
 constexpr int kPictureWidth = 1280, kPictureHeight = 720;
 
 std::array<Vec3, 8> CornersOf(const host::Prop& prop) {
@@ -51,6 +56,13 @@ std::optional<std::string> Play(Player& player, std::vector<Action> actions) {
 
 KeyStep Key(KeyStep::Action action, int key) { return {action, key}; }
 
+// How far apart floats lie on the ground around `point`: far from the origin the anchor can
+// stand no nearer to the middle than that, nor move by less.
+float FloatSpacing(Vec3 point) {
+    float most = std::max(std::fabs(point.x), std::fabs(point.y));
+    return std::nextafter(most, INFINITY) - most;
+}
+
 // Drives the editor's camera by its own controls and watches where the host has it.
 class Pilot {
 public:
@@ -71,7 +83,9 @@ public:
         // The editor's zoom is linear in the wheel's counts.
         constexpr int32_t kProbe = 1000;
         float perCount = editor::ZoomedDistance(0.0f, kProbe) / kProbe;
-        auto counts = static_cast<int32_t>(std::lround((target - Distance()) / perCount));
+        double wanted = std::round((double{target} - Distance()) / perCount);
+        auto counts = static_cast<int32_t>(std::clamp<double>(
+            wanted, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
         if (counts == 0) return std::nullopt;
         return Play(player_,
                     {Key(KeyStep::Action::Down, editor::keys::kRightButton), Wheel{counts},
@@ -109,6 +123,7 @@ public:
     // One pan toward `target`: the steps of D and W measured at a zoom where about
     // kFramesAPan frames cover the way, then the frames of each that add up to it.
     std::optional<std::string> PanToward(Vec3 target, float& stepLength) {
+        float spacing = FloatSpacing(target);
         std::optional<std::string> failure;
         if (stepLength <= 0.0f) {  // the first pan: a step at the zoom the editor has now
             std::optional<Vec3> step = StepOf(editor::keys::kD, failure);
@@ -119,7 +134,8 @@ public:
         }
         Vec3 way = target - *Anchor();
         // A step grows with the distance: zoom to where kFramesAPan of them cover the way.
-        float wanted = std::hypot(way.x, way.y) / kFramesAPan;
+        // A step shorter than a few floats' spacing there would not move the anchor at all.
+        float wanted = std::max(std::hypot(way.x, way.y) / kFramesAPan, 4.0f * spacing);
         if (failure = ZoomTo(std::max(kNearestZoom, Distance() * wanted / stepLength)); failure) {
             return failure;
         }
@@ -134,10 +150,12 @@ public:
         way = target - *Anchor();
         float sideways = (way.x * ahead->y - way.y * ahead->x) / det;
         float forward = (right->x * way.y - right->y * way.x) / det;
-        return Hold(sideways >= 0 ? editor::keys::kD : editor::keys::kA,
-                    static_cast<int>(std::lround(std::fabs(sideways))),
-                    forward >= 0 ? editor::keys::kW : editor::keys::kS,
-                    static_cast<int>(std::lround(std::fabs(forward))));
+        auto frames = [](float steps) {
+            return static_cast<int>(
+                std::lround(std::min<float>(std::fabs(steps), kMostFramesAPan)));
+        };
+        return Hold(sideways >= 0 ? editor::keys::kD : editor::keys::kA, frames(sideways),
+                    forward >= 0 ? editor::keys::kW : editor::keys::kS, frames(forward));
     }
 
 private:
@@ -159,15 +177,21 @@ std::optional<Vec3> LayoutMiddle(const std::vector<const host::Prop*>& props, fl
             high[1] = std::max(high[1], corner.y);
         }
     }
-    return Vec3{(low[0] + high[0]) / 2, (low[1] + high[1]) / 2, z};
+    // Halves first: the sum of two large floats may be beyond any float.
+    return Vec3{low[0] / 2 + high[0] / 2, low[1] / 2 + high[1] / 2, z};
 }
 
 float LayoutReach(const std::vector<const host::Prop*>& props, Vec3 point) {
-    float reach = 0.0f;
+    // In double: two points far apart may lie farther apart than any float.
+    double reach = 0.0;
     for (const host::Prop* prop : props) {
-        for (Vec3 corner : CornersOf(*prop)) reach = std::max(reach, Length(corner - point));
+        for (Vec3 corner : CornersOf(*prop)) {
+            reach =
+                std::max(reach, std::hypot(double{corner.x} - point.x, double{corner.y} - point.y,
+                                           double{corner.z} - point.z));
+        }
     }
-    return reach;
+    return static_cast<float>(reach);
 }
 
 float ViewDistance(float reach) {
@@ -191,20 +215,33 @@ std::optional<std::string> FlyOverLayout(host::SimHost& host, Player& player) {
     std::optional<Vec3> middle = LayoutMiddle(props, anchor->z);
     if (!middle) return std::nullopt;  // nothing loaded: the camera stays over the player
     float reach = LayoutReach(props, *middle);
+    double way = std::hypot(double{middle->x} - anchor->x, double{middle->y} - anchor->y);
+    if (!(way <= kFarthestFlight && ViewDistance(reach) <= kFarthestFlight)) {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "the editor's camera cannot be flown over this layout: its middle lies "
+                      "%.3g units away and a view of all of it stands %.3g units back, but a turn "
+                      "of the wheel takes the camera %.3g units out at most",
+                      way, double{ViewDistance(reach)}, double{kFarthestFlight});
+        return std::string(text);
+    }
 
     float stepLength = 0.0f;  // unknown until the first pan measures it
     for (int pan = 0; pan < kMostPans; ++pan) {
         Vec3 way = *middle - *pilot.Anchor();
-        if (std::hypot(way.x, way.y) <= kViewAim) break;
+        if (std::hypot(way.x, way.y) <= std::max(kViewAim, 16.0f * FloatSpacing(*middle))) break;
         if (std::optional<std::string> failure = pilot.PanToward(*middle, stepLength)) {
             return failure;
         }
     }
-    return pilot.ZoomTo(ViewDistance(reach));
+    // Out as far as it must be to see all of it from where the anchor came to stand: far from
+    // the origin, the floats' spacing there away from the middle.
+    return pilot.ZoomTo(ViewDistance(LayoutReach(props, *pilot.Anchor())));
 }
 
-void StandLayout(host::World& world, const std::vector<editor::PlacementRecord>& records,
-                 const LayoutCamera& camera) {
+std::optional<std::string> StandLayout(host::World& world,
+                                       const std::vector<editor::PlacementRecord>& records,
+                                       const LayoutCamera& camera) {
     int32_t handle = 1;
     std::vector<const host::Prop*> props;
     for (const editor::PlacementRecord& record : records) {
@@ -236,13 +273,25 @@ void StandLayout(host::World& world, const std::vector<editor::PlacementRecord>&
     if (camera.from) {
         eye.position = *camera.from;
     } else {
-        editor::OrbitOffset offset = editor::OrbitOffsetFor(ViewDistance(LayoutReach(props, at)),
-                                                            editor::kStartPitch, editor::kStartYaw);
+        float reach = LayoutReach(props, at);
+        editor::OrbitOffset offset =
+            editor::OrbitOffsetFor(ViewDistance(reach), editor::kStartPitch, editor::kStartYaw);
         eye.attachedTo = anchor.handle;
         eye.attachOffset = {offset.x, offset.y, offset.z};
     }
     world.cameras[eye.handle] = eye;
     world.scriptedCamerasActive = true;
+    Vec3 seen = world.CameraPosition(eye);
+    if (std::isfinite(seen.x) && std::isfinite(seen.y) && std::isfinite(seen.z)) {
+        return std::nullopt;
+    }
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "a view of all of the layout would stand farther back than any float reaches "
+                  "(its props lie up to %g units from its middle); --from and --at choose a view "
+                  "of a part of it",
+                  double{LayoutReach(props, at)});
+    return std::string(text);
 }
 
 std::optional<std::string> RenderLayoutPng(const host::World& world, const std::string& caption,

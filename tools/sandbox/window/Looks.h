@@ -26,14 +26,16 @@ inline int ModelIndexOf(uint32_t model) {
 
 inline const ModelLook& LookOf(uint32_t model) { return looks::LookOfIndex(ModelIndexOf(model)); }
 
-// The corners of a look's box standing on the middle of its base at `base`, turned by a unit
-// quaternion: bit 0 of the index +x, bit 1 +y (its front), bit 2 the top.
+// The corners of a look's box standing on the middle of its base at `base`, turned by the
+// rotation the quaternion stands for (looks::UnitRotation): bit 0 of the index +x, bit 1 +y (its
+// front), bit 2 the top.
 inline std::array<Vec3, 8> BoxCorners(Vec3 base, const float quaternion[4], const ModelLook& look) {
+    looks::Rotation rotation = looks::UnitRotation(quaternion);
     std::array<Vec3, 8> corners;
     for (int i = 0; i < 8; ++i) {
         Vec3 local{(i & 1 ? 0.5f : -0.5f) * look.width, (i & 2 ? 0.5f : -0.5f) * look.depth,
                    i & 4 ? look.height : 0.0f};
-        corners[i] = base + Rotate(quaternion, local);
+        corners[i] = base + Rotate(rotation.data(), local);
     }
     return corners;
 }

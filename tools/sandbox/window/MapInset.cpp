@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/sandbox/window/Clip.h"
 #include "tools/sandbox/window/Looks.h"
 #include "tools/sandbox/window/Paint.h"
 
@@ -26,26 +27,72 @@ constexpr SDL_Color kNorth = {255, 255, 255, 200};
 constexpr SDL_Color kLegendText = {230, 230, 230, 255};
 
 constexpr float kDegreesPerRadian = 57.29578f;
-constexpr float kMinimumHalfSpan = 6.0f;  // world units from the middle to the map's edge
-constexpr float kMargin = 1.15f;
-constexpr float kGridPixels = 14.0f;  // the finest grid spacing shown
+constexpr double kMinimumHalfSpan = 6.0;  // world units from the middle to the map's edge
+constexpr double kMargin = 1.15;
+constexpr double kGridPixels = 14.0;  // the finest grid spacing shown
 constexpr int kGridMajorEvery = 4;
-constexpr float kPropPixels = 3.0f;  // the least a prop shows as
-constexpr float kRingPixels = 7.0f;
+constexpr double kPropPixels = 3.0;  // the least a prop shows as
+constexpr double kRingPixels = 7.0;
 
-// World x, y onto the map's pixels: the view's heading points up.
+// World x, y onto the map's pixels: the view's heading points up. In double: a layout's props
+// may lie as far apart as floats go, and the differences of their places beyond any float.
 struct MapTransform {
-    Vec3 centre;                           // the world point at the map's middle
-    float headingCos = 1, headingSin = 0;  // of the camera's heading
-    float pixelsPerUnit = 1;
-    SDL_FPoint middle{};
+    double centreX = 0, centreY = 0;        // the world point at the map's middle
+    double centreZ = 0;                     // and its height
+    double headingCos = 1, headingSin = 0;  // of the camera's heading
+    double pixelsPerUnit = 1;
+    Point2 middle{};
 
-    SDL_FPoint operator()(float x, float y) const {
-        float dx = x - centre.x, dy = y - centre.y;
-        float across = dx * headingCos + dy * headingSin;  // along the camera's right
-        float ahead = -dx * headingSin + dy * headingCos;  // along its level look
+    Point2 operator()(double x, double y) const {
+        double dx = x - centreX, dy = y - centreY;
+        double across = dx * headingCos + dy * headingSin;  // along the camera's right
+        double ahead = -dx * headingSin + dy * headingCos;  // along its level look
         return {middle.x + across * pixelsPerUnit, middle.y - ahead * pixelsPerUnit};
     }
+};
+
+// Paints onto the map through SDL, every line and triangle cut to the map's box first (Clip.h):
+// what lies outside is not drawn anyway, and SDL's arithmetic takes only what lies near.
+class MapPen {
+public:
+    MapPen(SDL_Renderer* renderer, const SDL_Rect& map)
+        : renderer_(renderer),
+          box_{double(map.x), double(map.y), double(map.x + map.w), double(map.y + map.h)} {}
+
+    void Line(Point2 a, Point2 b, SDL_Color colour) {
+        if (!ClipSegment(a, b, box_)) return;
+        SetColour(renderer_, colour);
+        SDL_RenderDrawLineF(renderer_, float(a.x), float(a.y), float(b.x), float(b.y));
+    }
+    template <size_t N>
+    void Outline(const std::array<Point2, N>& corners, SDL_Color colour) {
+        for (size_t i = 0; i < N; ++i) Line(corners[i], corners[(i + 1) % N], colour);
+    }
+    // A convex polygon (or one that is a fan from its first corner) into `vertices`, as the
+    // triangles of what lies on the map.
+    template <size_t N>
+    void AddPolygon(std::vector<SDL_Vertex>& vertices, const std::array<Point2, N>& corners,
+                    SDL_Color colour) {
+        for (size_t i = 1; i + 1 < N; ++i) {
+            ClippedPolygon cut = ClipTriangle(corners[0], corners[i], corners[i + 1], box_);
+            for (size_t k = 1; k + 1 < cut.count; ++k) {
+                for (size_t corner : {size_t{0}, k, k + 1}) {
+                    Point2 p = cut.corners[corner];
+                    vertices.push_back({{float(p.x), float(p.y)}, colour, {0, 0}});
+                }
+            }
+        }
+    }
+    // Whether a mark of a few pixels around `p` may show on the map.
+    bool Near(Point2 p) const {
+        constexpr double kMark = 16;
+        return Finite(p) && p.x > box_.left - kMark && p.x < box_.right + kMark &&
+               p.y > box_.top - kMark && p.y < box_.bottom + kMark;
+    }
+
+private:
+    SDL_Renderer* renderer_;
+    ClipBox box_;
 };
 
 // The base corners of a prop's box in the world.
@@ -73,82 +120,92 @@ std::vector<Placed> PlacedProps(const host::World& world) {
     return placed;
 }
 
-// How the map shows these props in this area: scaled so that every one fits.
+bool FinitePlace(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// How the map shows these props in this area: scaled so that every one fits. What lies at no
+// finite place (a prop or camera moved beyond the floats) is left out of the scale; with no
+// finite point to turn about, the map turns about the player, else the origin.
 MapTransform TransformFor(const host::World& world, const std::vector<Placed>& placed,
                           const Eye& eye, const SDL_Rect& map) {
     MapTransform to;
-    to.centre = FocusOf(world);
-    float headingRadians = eye.heading / kDegreesPerRadian;
-    to.headingCos = std::cos(headingRadians);
-    to.headingSin = std::sin(headingRadians);
-    to.middle = {map.x + map.w * 0.5f, map.y + map.h * 0.5f};
-    auto reach = [&](Vec3 p) { return std::hypot(p.x - to.centre.x, p.y - to.centre.y); };
-    float halfSpan = std::max(kMinimumHalfSpan, reach(eye.position));
-    for (const Placed& entry : placed) {
-        for (Vec3 corner : entry.footprint) halfSpan = std::max(halfSpan, reach(corner));
+    Vec3 centre = FocusOf(world);
+    if (!FinitePlace(centre)) {
+        centre = FinitePlace(world.player.position) ? world.player.position : Vec3{};
     }
-    to.pixelsPerUnit = std::min(map.w, map.h) * 0.5f / (halfSpan * kMargin);
+    to.centreX = centre.x;
+    to.centreY = centre.y;
+    to.centreZ = centre.z;
+    float headingRadians = eye.heading / kDegreesPerRadian;
+    if (std::isfinite(headingRadians)) {
+        to.headingCos = std::cos(headingRadians);
+        to.headingSin = std::sin(headingRadians);
+    }
+    to.middle = {map.x + map.w * 0.5, map.y + map.h * 0.5};
+    double halfSpan = kMinimumHalfSpan;
+    auto widen = [&](Vec3 p) {
+        double reach = std::hypot(double{p.x} - to.centreX, double{p.y} - to.centreY);
+        if (std::isfinite(reach)) halfSpan = std::max(halfSpan, reach);
+    };
+    widen(eye.position);
+    for (const Placed& entry : placed) {
+        for (Vec3 corner : entry.footprint) widen(corner);
+    }
+    to.pixelsPerUnit = std::min(map.w, map.h) * 0.5 / (halfSpan * kMargin);
     return to;
 }
 
-void AppendQuad(std::vector<SDL_Vertex>& vertices, const std::array<SDL_FPoint, 4>& corners,
-                SDL_Color colour) {
-    for (int i : {0, 1, 2, 0, 2, 3}) vertices.push_back({corners[i], colour, {0, 0}});
-}
-
-void Ring(SDL_Renderer* renderer, SDL_FPoint at, float radius, SDL_Color colour) {
+void Ring(MapPen& pen, Point2 at, double radius, SDL_Color colour) {
     constexpr int kSegments = 28;
-    std::array<SDL_FPoint, kSegments + 1> points;
-    for (float r : {radius, radius + 1.0f}) {
-        for (int i = 0; i <= kSegments; ++i) {
-            float a = 2.0f * 3.14159265f * i / kSegments;
-            points[i] = {at.x + r * std::cos(a), at.y + r * std::sin(a)};
+    for (double r : {radius, radius + 1.0}) {
+        Point2 from{at.x + r, at.y};
+        for (int i = 1; i <= kSegments; ++i) {
+            double a = 2.0 * 3.14159265 * i / kSegments;
+            Point2 to{at.x + r * std::cos(a), at.y + r * std::sin(a)};
+            pen.Line(from, to, colour);
+            from = to;
         }
-        SetColour(renderer, colour);
-        SDL_RenderDrawLinesF(renderer, points.data(), static_cast<int>(points.size()));
     }
 }
 
-void DrawGrid(SDL_Renderer* renderer, const MapTransform& to, const SDL_Rect& map) {
-    float step = 1.0f;
-    while (step * to.pixelsPerUnit < kGridPixels) step *= 2.0f;
-    float reach = std::hypot(map.w, map.h) * 0.5f / to.pixelsPerUnit;
+// Every kGridMajorEvery-th line of the grid, counted from the origin, stands out.
+bool MajorLine(double index) { return std::fmod(index, kGridMajorEvery) == 0; }
+
+void DrawGrid(MapPen& pen, const MapTransform& to, const SDL_Rect& map) {
+    double step = 1.0;
+    while (step * to.pixelsPerUnit < kGridPixels) step *= 2.0;
+    double reach = std::hypot(map.w, map.h) * 0.5 / to.pixelsPerUnit;
     int lines = static_cast<int>(std::ceil(reach / step));
-    float originX = std::round(to.centre.x / step) * step;
-    float originY = std::round(to.centre.y / step) * step;
+    double firstX = std::round(to.centreX / step), firstY = std::round(to.centreY / step);
     for (int i = -lines; i <= lines; ++i) {
-        bool major = std::lround((originX + i * step) / step) % kGridMajorEvery == 0;
-        SetColour(renderer, major ? kGridMajor : kGrid);
-        SDL_FPoint a = to(originX + i * step, to.centre.y - reach - step);
-        SDL_FPoint b = to(originX + i * step, to.centre.y + reach + step);
-        SDL_RenderDrawLineF(renderer, a.x, a.y, b.x, b.y);
-        major = std::lround((originY + i * step) / step) % kGridMajorEvery == 0;
-        SetColour(renderer, major ? kGridMajor : kGrid);
-        a = to(to.centre.x - reach - step, originY + i * step);
-        b = to(to.centre.x + reach + step, originY + i * step);
-        SDL_RenderDrawLineF(renderer, a.x, a.y, b.x, b.y);
+        double x = (firstX + i) * step, y = (firstY + i) * step;
+        pen.Line(to(x, to.centreY - reach - step), to(x, to.centreY + reach + step),
+                 MajorLine(firstX + i) ? kGridMajor : kGrid);
+        pen.Line(to(to.centreX - reach - step, y), to(to.centreX + reach + step, y),
+                 MajorLine(firstY + i) ? kGridMajor : kGrid);
     }
 }
 
 // The ground the camera sees: the rays through the screen's corners down to the ground's height
 // at the map's middle; a ray that never comes down reaches the map's edge.
-void DrawViewCone(SDL_Renderer* renderer, const MapTransform& to, const Projection& view,
-                  float groundHeight, float reach) {
+void DrawViewCone(SDL_Renderer* renderer, MapPen& pen, std::vector<SDL_Vertex>& vertices,
+                  const MapTransform& to, const Projection& view, double groundHeight,
+                  double reach) {
     Vec3 eye = view.eye().position;
     auto onGround = [&](float sx, float sy) {
         Vec3 ray = view.RayThrough(sx, sy);
-        float level = std::hypot(ray.x, ray.y);
-        float distance = reach;
+        double level = std::hypot(ray.x, ray.y);
+        double distance = reach;
         if (ray.z < -1e-4f) distance = std::min(reach, (groundHeight - eye.z) / ray.z * level);
-        if (level < 1e-6f) return to(eye.x, eye.y);
+        if (level < 1e-6) return to(eye.x, eye.y);
         return to(eye.x + ray.x / level * distance, eye.y + ray.y / level * distance);
     };
     float w = view.width(), h = view.height();
-    std::array<SDL_FPoint, 5> cone = {to(eye.x, eye.y), onGround(0, h), onGround(0, 0),
-                                      onGround(w, 0), onGround(w, h)};
-    FillPolygon(renderer, cone, kCone);
+    std::array<Point2, 5> cone = {to(eye.x, eye.y), onGround(0, h), onGround(0, 0), onGround(w, 0),
+                                  onGround(w, h)};
+    pen.AddPolygon(vertices, cone, kCone);
+    FlushTriangles(renderer, vertices);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    Outline(renderer, cone, kConeEdge);
+    pen.Outline(cone, kConeEdge);
 }
 
 }  // namespace
@@ -157,80 +214,80 @@ void MapInset::Draw(const host::World& world, const Projection& view, int32_t ed
                     const SDL_Rect& map, const SDL_Rect& legend) {
     std::vector<Placed> placed = PlacedProps(world);
     MapTransform to = TransformFor(world, placed, view.eye(), map);
+    MapPen pen(renderer_, map);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SetColour(renderer_, kBackground);
     SDL_RenderFillRect(renderer_, &map);
     SDL_RenderSetClipRect(renderer_, &map);
 
-    float reach = std::hypot(map.w, map.h) / to.pixelsPerUnit;
-    DrawViewCone(renderer_, to, view, to.centre.z, reach);
+    double reach = std::hypot(map.w, map.h) / to.pixelsPerUnit;
+    vertices_.clear();
+    DrawViewCone(renderer_, pen, vertices_, to, view, to.centreZ, reach);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    DrawGrid(renderer_, to, map);
+    DrawGrid(pen, to, map);
 
     // The player as an outline, so it is not taken for a prop.
-    SDL_FPoint player = to(world.player.position.x, world.player.position.y);
-    SDL_FRect outline{player.x - 5, player.y - 5, 10, 10};
-    SetColour(renderer_, ColourOf(kPlayerColour));
-    SDL_RenderDrawRectF(renderer_, &outline);
+    Point2 player = to(world.player.position.x, world.player.position.y);
+    if (pen.Near(player)) {
+        SDL_FRect outline{float(player.x) - 5, float(player.y) - 5, 10, 10};
+        SetColour(renderer_, ColourOf(kPlayerColour));
+        SDL_RenderDrawRectF(renderer_, &outline);
+    }
 
     const Placed* edited = nullptr;
     // Every prop's footprint, and a dot so that a small one still shows, in one batch.
-    vertices_.clear();
     for (const Placed& entry : placed) {
         if (entry.handle == editedProp) edited = &entry;
         SDL_Color colour = ColourOf(LookOf(entry.prop.model).colour);
-        std::array<SDL_FPoint, 4> corners;
+        std::array<Point2, 4> corners;
         for (size_t i = 0; i < 4; ++i) corners[i] = to(entry.footprint[i].x, entry.footprint[i].y);
-        AppendQuad(vertices_, corners, colour);
-        SDL_FPoint at = to(entry.prop.position.x, entry.prop.position.y);
-        float d = kPropPixels / 2;
-        AppendQuad(vertices_,
-                   {{{at.x - d, at.y - d},
-                     {at.x + d, at.y - d},
-                     {at.x + d, at.y + d},
-                     {at.x - d, at.y + d}}},
-                   colour);
+        pen.AddPolygon(vertices_, corners, colour);
+        Point2 at = to(entry.prop.position.x, entry.prop.position.y);
+        double d = kPropPixels / 2;
+        pen.AddPolygon(vertices_,
+                       std::array<Point2, 4>{{{at.x - d, at.y - d},
+                                              {at.x + d, at.y - d},
+                                              {at.x + d, at.y + d},
+                                              {at.x - d, at.y + d}}},
+                       colour);
     }
     FlushTriangles(renderer_, vertices_);
     if (edited) {
-        SDL_FPoint at = to(edited->prop.position.x, edited->prop.position.y);
-        float radius = kRingPixels;
+        Point2 at = to(edited->prop.position.x, edited->prop.position.y);
+        double radius = kRingPixels;
         for (Vec3 corner : edited->footprint) {
-            SDL_FPoint p = to(corner.x, corner.y);
-            radius = std::max(radius, std::hypot(p.x - at.x, p.y - at.y) + 3.0f);
+            Point2 p = to(corner.x, corner.y);
+            double reach = std::hypot(p.x - at.x, p.y - at.y) + 3.0;
+            if (std::isfinite(reach)) radius = std::max(radius, reach);
         }
-        Ring(renderer_, at, radius, kEditedMark);
+        Ring(pen, at, radius, kEditedMark);
     }
 
     if (const host::Camera* camera = ActiveCamera(world)) {
         if (const host::Prop* anchor = world.FindProp(camera->attachedTo)) {
-            SDL_FPoint at = to(anchor->position.x, anchor->position.y);
-            SetColour(renderer_, kAnchor);
-            SDL_RenderDrawLineF(renderer_, at.x - 5, at.y - 5, at.x + 5, at.y + 5);
-            SDL_RenderDrawLineF(renderer_, at.x - 5, at.y + 5, at.x + 5, at.y - 5);
+            Point2 at = to(anchor->position.x, anchor->position.y);
+            pen.Line({at.x - 5, at.y - 5}, {at.x + 5, at.y + 5}, kAnchor);
+            pen.Line({at.x - 5, at.y + 5}, {at.x + 5, at.y - 5}, kAnchor);
         }
     }
-    SDL_FPoint eye = to(view.eye().position.x, view.eye().position.y);
-    SDL_FRect lens{eye.x - 3, eye.y - 3, 6, 6};
-    SetColour(renderer_, kCamera);
-    SDL_RenderFillRectF(renderer_, &lens);
+    Point2 eye = to(view.eye().position.x, view.eye().position.y);
+    if (pen.Near(eye)) {
+        SDL_FRect lens{float(eye.x) - 3, float(eye.y) - 3, 6, 6};
+        SetColour(renderer_, kCamera);
+        SDL_RenderFillRectF(renderer_, &lens);
+    }
 
     // North: where +Y lies on the turned map.
-    SDL_FPoint origin = to(to.centre.x, to.centre.y), north = to(to.centre.x, to.centre.y + 1);
-    float nx = north.x - origin.x, ny = north.y - origin.y, length = std::hypot(nx, ny);
+    float nx = static_cast<float>(to.headingSin), ny = static_cast<float>(-to.headingCos);
     SDL_FPoint dial{map.x + map.w - 16.0f, map.y + 16.0f};
-    if (length > 0) {
-        nx /= length;
-        ny /= length;
-        SetColour(renderer_, kNorth);
-        SDL_RenderDrawLineF(renderer_, dial.x - nx * 9, dial.y - ny * 9, dial.x + nx * 9,
-                            dial.y + ny * 9);
-        TextPainter::Style style;
-        style.height = 11;
-        style.centred = true;
-        style.colour = kNorth;
-        text_.Draw("N", dial.x + nx * 9, dial.y + ny * 9 - 12, style);
-    }
+    SetColour(renderer_, kNorth);
+    SDL_RenderDrawLineF(renderer_, dial.x - nx * 9, dial.y - ny * 9, dial.x + nx * 9,
+                        dial.y + ny * 9);
+    TextPainter::Style style;
+    style.height = 11;
+    style.centred = true;
+    style.colour = kNorth;
+    text_.Draw("N", dial.x + nx * 9, dial.y + ny * 9 - 12, style);
 
     SDL_RenderSetClipRect(renderer_, nullptr);
     float left = float(map.x), top = float(map.y);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "tools/sandbox/window/Clip.h"
+
 namespace sandbox::window {
 
 namespace {
@@ -109,63 +111,58 @@ uint32_t Packed(Rgb c) {
     return 0xFF000000u | channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
 }
 
-// Cuts the line a-b to the box [0, width) x [0, height); false when nothing of it is inside.
-bool ClipLine(SDL_FPoint& a, SDL_FPoint& b, float width, float height) {
-    float t0 = 0, t1 = 1, dx = b.x - a.x, dy = b.y - a.y;
-    const float p[4] = {-dx, dx, -dy, dy};
-    const float q[4] = {a.x, width - 1e-3f - a.x, a.y, height - 1e-3f - a.y};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0) return false;
-            continue;
-        }
-        float t = q[i] / p[i];
-        if (p[i] < 0) {
-            t0 = std::max(t0, t);
-        } else {
-            t1 = std::min(t1, t);
-        }
-        if (t0 > t1) return false;
+// Whether every corner is a finite point: one that is no number has no place to be painted at.
+template <typename At>
+bool AllFinite(size_t count, const At& at) {
+    for (size_t i = 0; i < count; ++i) {
+        if (!std::isfinite(at(i).x) || !std::isfinite(at(i).y)) return false;
     }
-    b = {a.x + dx * t1, a.y + dy * t1};
-    a = {a.x + dx * t0, a.y + dy * t0};
     return true;
+}
+
+// FirstCentreAt for a crossing of a row, kept within the row: the span from one crossing's to
+// the other's is what is painted.
+int SpanStart(float crossing, int width) {
+    return FirstCentreAt(std::clamp(crossing, 0.0f, static_cast<float>(width)));
 }
 
 }  // namespace
 
 void Raster::FillConvex(const SDL_FPoint* corners, size_t count, SDL_Color colour) {
-    if (count < 3 || count > kMostCorners) return;
-    Edges edges(
-        count, [&](size_t i) { return corners[i]; }, height_);
+    auto at = [&](size_t i) { return corners[i]; };
+    if (count < 3 || count > kMostCorners || !AllFinite(count, at)) return;
+    Edges edges(count, at, height_);
     uint32_t packed = Pack({colour.r, colour.g, colour.b, 255});
     for (int y = edges.firstRow; y < edges.lastRow; ++y) {
         Crossing row = CrossRow(edges, y + 0.5f);
         if (!row.leftEdge) continue;
-        int from = FirstCentreAt(std::max(row.left, 0.0f));
-        int to = FirstCentreAt(std::min(row.right, static_cast<float>(width_)));
+        int from = SpanStart(row.left, width_), to = SpanStart(row.right, width_);
         FillSpan(Row(y) + from, to - from, packed);
     }
 }
 
 void Raster::FillShaded(const SDL_Vertex* corners, size_t count) {
-    if (count < 3 || count > kMostCorners) return;
-    Edges edges(
-        count, [&](size_t i) { return corners[i].position; }, height_);
+    auto at = [&](size_t i) { return corners[i].position; };
+    if (count < 3 || count > kMostCorners || !AllFinite(count, at)) return;
+    Edges edges(count, at, height_);
     // The colour where an edge crosses row centre y.
     auto colourOn = [&](const Edges::Edge& edge, float y) {
         float t = (y - edge.top) / (edge.bottom - edge.top);
         return Mixed(corners[edge.from].color, corners[edge.to].color, t);
     };
-    // Across a span in 16.16 fixed point, rounded.
-    auto fixed = [](float v) { return static_cast<int32_t>(v * 65536.0f); };
+    // Across a span in 16.16 fixed point, rounded; a sliver narrower than a pixel can make a
+    // step too steep for 32 bits, which is cut to a quarter of the range: over the one pixel
+    // such a sliver covers it is a colour all the same, and no sum of two overflows.
+    auto fixed = [](float v) {
+        constexpr float kMost = 1 << 30;
+        return static_cast<int32_t>(std::clamp(v * 65536.0f, -kMost, kMost));
+    };
     auto channel = [](int32_t v) { return static_cast<uint32_t>(std::clamp(v >> 16, 0, 255)); };
     for (int y = edges.firstRow; y < edges.lastRow; ++y) {
         float centre = y + 0.5f;
         Crossing row = CrossRow(edges, centre);
         if (!row.leftEdge) continue;
-        int from = FirstCentreAt(std::max(row.left, 0.0f));
-        int to = FirstCentreAt(std::min(row.right, static_cast<float>(width_)));
+        int from = SpanStart(row.left, width_), to = SpanStart(row.right, width_);
         if (from >= to) continue;
         Rgb left = colourOn(*row.leftEdge, centre), right = colourOn(*row.rightEdge, centre);
         float span = std::max(row.right - row.left, 1e-6f);
@@ -196,11 +193,10 @@ void Raster::Blend(int x, int y, uint32_t colour, uint32_t alpha) {
     pixel = 0xFF000000u | rb | g;
 }
 
-void Raster::Line(SDL_FPoint a, SDL_FPoint b, SDL_Color colour) {
-    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) {
-        return;
-    }
-    if (!ClipLine(a, b, static_cast<float>(width_), static_cast<float>(height_))) return;
+void Raster::Line(SDL_FPoint from, SDL_FPoint to, SDL_Color colour) {
+    // Cut to the pixels, [0, width) x [0, height): the walk below takes no step outside them.
+    Point2 a{from.x, from.y}, b{to.x, to.y};
+    if (!ClipSegment(a, b, {0.0, 0.0, width_ - 1e-3, height_ - 1e-3})) return;
     int x0 = static_cast<int>(a.x), y0 = static_cast<int>(a.y);
     int x1 = static_cast<int>(b.x), y1 = static_cast<int>(b.y);
     uint32_t packed = Pack({colour.r, colour.g, colour.b, 255});

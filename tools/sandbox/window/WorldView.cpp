@@ -49,7 +49,17 @@ constexpr float kPlayerHeadAt = 1.2f;
 constexpr float kIdentity[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kMarkChevron = 8.0f;  // half width of the mark above the edited prop, pixels
 
-Uint8 Channel(float value) { return static_cast<Uint8>(std::clamp(value, 0.0f, 255.0f)); }
+// A colour's channel; a shade that is no number (of a view from nowhere) is black.
+Uint8 Channel(float value) {
+    return std::isnan(value) ? 0 : static_cast<Uint8>(std::clamp(value, 0.0f, 255.0f));
+}
+
+// Farther first, for painting back to front; a distance that is no number (a prop at no finite
+// place) sorts as the farthest, so that the order is one whatever the numbers.
+bool Farther(float a, float b) {
+    if (std::isnan(a)) return !std::isnan(b);
+    return a > b;
+}
 
 SDL_Color Mix(SDL_Color a, SDL_Color b, float t) {
     return {Channel(a.r + (b.r - a.r) * t), Channel(a.g + (b.g - a.g) * t),
@@ -167,8 +177,9 @@ Solid MakeSolid(Vec3 base, const float quaternion[4], const ModelLook& look, Vec
                 int32_t handle) {
     Solid solid;
     solid.corners = BoxCorners(base, quaternion, look);
-    solid.axes = {Rotate(quaternion, {1, 0, 0}), Rotate(quaternion, {0, 1, 0}),
-                  Rotate(quaternion, {0, 0, 1})};
+    looks::Rotation rotation = looks::UnitRotation(quaternion);
+    solid.axes = {Rotate(rotation.data(), {1, 0, 0}), Rotate(rotation.data(), {0, 1, 0}),
+                  Rotate(rotation.data(), {0, 0, 1})};
     solid.top = base + solid.axes[2] * look.height;
     solid.colour = ColourOf(look.colour);
     solid.showsFront = handle != 0;
@@ -250,7 +261,7 @@ std::vector<Solid> SolidsOf(const host::World& world, Vec3 eye) {
     solids.push_back(MakeSolid(player, kIdentity, kPlayerBody, eye, 0));
     solids.push_back(MakeSolid(player + Vec3{0, 0, kPlayerHeadAt}, kIdentity, kPlayerHead, eye, 0));
     std::sort(solids.begin(), solids.end(),
-              [](const Solid& a, const Solid& b) { return a.distance > b.distance; });
+              [](const Solid& a, const Solid& b) { return Farther(a.distance, b.distance); });
     return solids;
 }
 
@@ -306,6 +317,15 @@ void DrawMark(Raster& raster, const Projection& view, const Solid& edited) {
     }
 }
 
+// Whether the eye stands at a finite point and looks along finite axes: a camera zoomed out to
+// infinity (the editor's zoom has no stop) sees nothing but haze.
+bool SeesFromSomewhere(const Eye& eye) {
+    for (Vec3 v : {eye.position, eye.forward, eye.right, eye.up}) {
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 WorldView::SceneKey WorldView::KeyOf(const host::World& world, const Projection& view,
@@ -329,6 +349,12 @@ WorldView::SceneKey WorldView::KeyOf(const host::World& world, const Projection&
 
 void WorldView::Draw(const host::World& world, const Projection& view, int32_t editedProp,
                      Raster& target) {
+    if (!SeesFromSomewhere(view.eye())) {
+        target.Clear(kHaze);
+        lastScene_ = {};
+        kept_.Resize(0, 0);
+        return;
+    }
     SceneKey key = KeyOf(world, view, editedProp);
     bool still = key == lastScene_;
     if (still && kept_.width() == target.width() && kept_.height() == target.height()) {
@@ -372,11 +398,14 @@ void WorldView::DrawSky(const Projection& view, Raster& ground, float sy) {
     Vec3 level{eye.forward.x, eye.forward.y, 0.0f};
     float horizon = 0.0f;
     if (Length(level) > 1e-4f) {
-        Vec3 ahead = view.ToCamera(eye.position + level * (1.0f / Length(level)));
+        // The direction alone, in camera space: far from the origin a point one step along it
+        // would round back onto the eye.
+        Vec3 along = level * (1.0f / Length(level));
+        Vec3 ahead{Dot(along, eye.right), Dot(along, eye.up), Dot(along, eye.forward)};
         horizon = ahead.z > 1e-4f ? view.ToScreen(ahead).y : view.height();
     }
     horizon = std::clamp(horizon, 0.0f, view.height()) * sy;
-    if (horizon <= 0.0f) return;
+    if (!(horizon > 0.0f)) return;
     // The rows whose centres lie above the horizon, shaded as SDL shades a triangle's row.
     ground.Gradient(0, static_cast<int>(std::ceil(horizon - 0.5f)), kZenith, kHaze);
 }
@@ -423,10 +452,12 @@ void WorldView::DrawGroundPatch(const host::World& world, const Projection& view
         for (int i = 0; i < kGroundCells; ++i) {
             float x = left + (i + 0.5f) * cell - eye.position.x;
             float y = bottom + (j + 0.5f) * cell - eye.position.y;
-            order[j * kGroundCells + i] = {-(x * x + y * y), j * n + i};
+            order[j * kGroundCells + i] = {x * x + y * y, j * n + i};
         }
     }
-    std::sort(order.begin(), order.end());
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return Farther(a.first, b.first) || (!Farther(b.first, a.first) && a.second < b.second);
+    });
     for (const auto& [distance, at] : order) {
         Polygon quad = {grid[at], grid[at + 1], grid[at + n + 1], grid[at + n]};
         PaintPolygon(ground, view, quad, true, sx, sy);

@@ -27,10 +27,16 @@ platform::HostUse UseOf(const host101::FixedAddress& fixed) {
     return fixed.written ? platform::HostUse::ReadWrite : platform::HostUse::Read;
 }
 
+bool NeededBy(const host101::FixedAddress& fixed, HostNeed need) {
+    bool polled = fixed.address == host101::kState.address;
+    return polled == (need == HostNeed::ThePoll);
+}
+
 }  // namespace
 
-const host101::FixedAddress* FirstMisplacedAddress() {
+const host101::FixedAddress* FirstMisplacedAddress(HostNeed need) {
     for (const host101::FixedAddress& fixed : host101::kAll) {
+        if (!NeededBy(fixed, need)) continue;
         if (!platform::HostImageHolds(fixed.address + g_hostBaseDelta, fixed.width, UseOf(fixed))) {
             return &fixed;
         }

@@ -25,7 +25,12 @@ public:
 // The one instance, selected by the watcher.
 extern GameVersion101 g_gameVersion101;
 
-// The first fixed address that the host module does not hold as build 1.0.1 does (a cell in its
-// image where the bridge may read it, and write it where it does; a routine in its code), or
-// null. Costs no access to the host's memory, so a host that is another build is not touched.
-const host101::FixedAddress* FirstMisplacedAddress();
+// What the watcher is about to use of the host: the state, which every poll reads, or all the
+// rest, which a pass and the threads it attaches use.
+enum class HostNeed { ThePoll, APass };
+
+// The first fixed address of `need` that the host module does not hold as build 1.0.1 does (a
+// cell in its image where the bridge may read it, and write it where it does; a routine in its
+// code), or null. Costs no access to the host's memory, so a host that is another build is not
+// touched.
+const host101::FixedAddress* FirstMisplacedAddress(HostNeed need);

@@ -5,6 +5,10 @@
 
 class NativeThread;
 
+// How many times the watcher asks in vain whether the host holds what it needs of build 1.0.1
+// before it takes the game for another build and stops looking.
+inline constexpr int kBuildChecks = 16;
+
 // The plug-in's script threads, in order of registration. Does not own them.
 using ThreadRegistry = std::vector<NativeThread*>;
 

@@ -32,10 +32,17 @@ void PortSleep(uint32_t milliseconds) {
     }
 }
 
+uint8_t PortPageAccess(uint32_t liveAddress) {
+    host::SimHost* current = host::SimHost::Current();
+    if (!current) return host::kNoAccess;
+    return current->pages.AccessAt(liveAddress - current->moduleBase() + host101::kPreferredBase);
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const platform::HostPort* TessalHostPort() {
     static constexpr platform::HostPort kPort = {PortModuleBase, host::SimHost::CurrentMemory,
-                                                 PortKeyState, PortDebugOutput, PortSleep};
+                                                 PortKeyState,   PortDebugOutput,
+                                                 PortSleep,      PortPageAccess};
     return host::SimHost::Current() ? &kPort : nullptr;
 }

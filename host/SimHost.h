@@ -15,6 +15,7 @@
 #include "bridge/GameTypes.h"
 #include "bridge/HostAddresses.h"
 #include "host/CallCounter.h"
+#include "host/HostPages.h"
 #include "host/HostThread.h"
 #include "host/Input.h"
 #include "host/NativeRegistry.h"
@@ -128,6 +129,8 @@ public:
     // What a live address leads to (a cell, a routine), or null: the native build's port asks it
     // on every access of the plug-in, so it takes one multiplication and one table look, no scan.
     void* Memory(uint32_t liveAddress);
+    // The protections of the pages that hold the fixed addresses, as the system reports them.
+    HostPages pages;
 
     NativeRegistry natives;
     Input input;

@@ -8,12 +8,17 @@
 
 namespace platform {
 
+// What a page of the host's memory lets the process do, as its protection says: bits.
+enum PageAccess : uint8_t { kPageRead = 1, kPageWrite = 2, kPageExecute = 4 };
+
 struct HostPort {
     uint32_t (*moduleBase)();               // the host module's load address
     void* (*memory)(uint32_t liveAddress);  // host memory at a live address, null if unmapped
     int16_t (*keyState)(int virtualKey);    // the key's state word, as GetAsyncKeyState
     void (*debugOutput)(const char* text);  // the process's debugger output
     void (*sleep)(uint32_t milliseconds);   // the process's Sleep
+    // PageAccess bits of the page at a live address, 0 if unmapped: what the system reports
+    uint8_t (*pageAccess)(uint32_t liveAddress);
 };
 
 }  // namespace platform

@@ -131,14 +131,26 @@ void SayThereIsNoHost() {
                    stderr);
     });
 }
+
+bool Permits(uint8_t access, HostUse use) {
+    switch (use) {
+        case HostUse::Read: return access & kPageRead;
+        case HostUse::ReadWrite: return (access & kPageRead) && (access & kPageWrite);
+        case HostUse::Call: return access & kPageExecute;
+    }
+    return false;
+}
 }  // namespace
 
-// The simulated host maps each fixed address as what the table says it is, a cell or a routine,
-// so whatever its port maps holds it.
-bool HostImageHolds(uint32_t liveAddress, uint32_t, HostUse) {
+// The simulated host maps each fixed address whole, on one page, as what the table says it is,
+// a cell or a routine; its port says what that page's protection allows.
+bool HostImageHolds(uint32_t liveAddress, uint32_t, HostUse use) {
     const HostPort* port = Port();
-    if (!port) SayThereIsNoHost();
-    return port && port->memory(liveAddress) != nullptr;
+    if (!port) {
+        SayThereIsNoHost();
+        return false;
+    }
+    return port->memory(liveAddress) != nullptr && Permits(port->pageAccess(liveAddress), use);
 }
 
 namespace {

@@ -65,18 +65,21 @@ uint32_t HostModuleBase() {
 
 namespace {
 
+// Which uses each protection that Windows reports allows. A data page the game has written is
+// PAGE_READWRITE (one not written yet PAGE_WRITECOPY), its code PAGE_EXECUTE_READ, or
+// PAGE_EXECUTE_READWRITE where it keeps its code writable; a packed game's code may stay
+// PAGE_READWRITE until its entry point has run. A guard page, or one without access, allows none.
 bool Permits(DWORD protection, HostUse use) {
-    if (protection & (PAGE_GUARD | PAGE_NOACCESS)) return false;
-    switch (use) {
-        case HostUse::Read: return true;
-        case HostUse::ReadWrite:
-            return protection & (PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE |
-                                 PAGE_EXECUTE_WRITECOPY);
-        case HostUse::Call:
-            return protection & (PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE |
-                                 PAGE_EXECUTE_WRITECOPY);
+    switch (protection & ~static_cast<DWORD>(PAGE_NOCACHE | PAGE_WRITECOMBINE)) {
+        case PAGE_READONLY: return use == HostUse::Read;
+        case PAGE_READWRITE: return use != HostUse::Call;
+        case PAGE_WRITECOPY: return use != HostUse::Call;
+        case PAGE_EXECUTE: return use == HostUse::Call;
+        case PAGE_EXECUTE_READ: return use != HostUse::ReadWrite;
+        case PAGE_EXECUTE_READWRITE: return true;
+        case PAGE_EXECUTE_WRITECOPY: return true;
+        default: return false;
     }
-    return false;
 }
 
 }  // namespace

@@ -76,11 +76,38 @@ TEST_P(GameInterfaceTest, NextThreadIdTakesAndLogsNoIdOnceTheGateIsClosed) {
     EXPECT_TRUE(log.lines.empty()) << log.lines.front();
 }
 
-// The watcher's check before its first read: this host holds every cell and routine where build
-// 1.0.1 has them, in memory the bridge may use as it does.
+// The watcher's check before it uses the host: this host holds every cell and routine where
+// build 1.0.1 has them, in memory the bridge may use as it does.
 TEST_P(GameInterfaceTest, TheHostHoldsEveryFixedAddressAsBuild101Does) {
-    const host101::FixedAddress* misplaced = FirstMisplacedAddress();
-    EXPECT_EQ(misplaced, nullptr) << misplaced->name;
+    for (HostNeed need : {HostNeed::ThePoll, HostNeed::APass}) {
+        const host101::FixedAddress* misplaced = FirstMisplacedAddress(need);
+        EXPECT_EQ(misplaced, nullptr) << misplaced->name;
+    }
+}
+
+// Each fixed address is needed by the poll (the state) or by a pass (the rest), for what the
+// bridge does there: a page that denies that is found amiss by the check of that need alone.
+// The ordinary pages, a constant's read-only among them, are not.
+TEST_P(GameInterfaceTest, EachFixedAddressNeedsItsPageToAllowWhatTheBridgeDoesThere) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "this image's pages are as Wine reports them; the life suite's host reports "
+                    "its own to the library";
+#endif
+    for (const host101::FixedAddress& fixed : host101::kAll) {
+        SCOPED_TRACE(fixed.name);
+        bool polled = fixed.address == host101::kState.address;
+        HostNeed need = polled ? HostNeed::ThePoll : HostNeed::APass;
+        HostNeed other = polled ? HostNeed::APass : HostNeed::ThePoll;
+        host.pages.Set(fixed, fixed.isRoutine ? host::kReadWrite
+                              : fixed.written ? host::kReadOnly
+                                              : host::kNoAccess);
+        const host101::FixedAddress* misplaced = FirstMisplacedAddress(need);
+        ASSERT_NE(misplaced, nullptr);
+        EXPECT_EQ(host::PageOf(misplaced->address), host::PageOf(fixed.address)) << misplaced->name;
+        EXPECT_EQ(FirstMisplacedAddress(other), nullptr);
+        host.pages.Set(fixed, host::HostPages::Ordinary(fixed));
+        EXPECT_EQ(FirstMisplacedAddress(need), nullptr);
+    }
 }
 
 TEST_P(GameInterfaceTest, IncrementCountThenGetCount) {

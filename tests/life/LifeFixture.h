@@ -65,10 +65,17 @@ struct HostView {
     std::vector<uint32_t> ownHashes;
     bool operator==(const HostView&) const = default;
 
-    static HostView Of(host::SimHost& sim) {
+    static HostView Of(host::SimHost& sim) { return Of(sim, true); }
+    // All of it but the state, which the host itself changes.
+    static HostView OfAllButTheState(host::SimHost& sim) { return Of(sim, false); }
+
+private:
+    static HostView Of(host::SimHost& sim, bool withState) {
         HostView view;
         for (const host101::FixedAddress& fixed : host101::kAll) {
-            if (fixed.isRoutine) continue;
+            if (fixed.isRoutine || (!withState && fixed.address == host101::kState.address)) {
+                continue;
+            }
             const auto* bytes = &sim.Cell<uint8_t>(fixed);
             view.cells.emplace_back(bytes, bytes + fixed.width);
         }
@@ -116,6 +123,16 @@ protected:
     }
 
     host::SimHost& sim() { return host_->sim(); }
+    // Protects the page of the host module that holds `fixed` so (host::HostPages bits); the
+    // code, every routine's page.
+    void SetPage(const host101::FixedAddress& fixed, uint8_t access) {
+        host_->SetPageAccess(fixed, access);
+    }
+    void SetCode(uint8_t access) {
+        for (const host101::FixedAddress& fixed : host101::kAll) {
+            if (fixed.isRoutine) SetPage(fixed, access);
+        }
+    }
     std::filesystem::path PluginFile() const { return pluginDir / sandbox::PluginFileName(); }
     std::filesystem::path LogFile() const { return pluginDir / "Tessal.log"; }
 
@@ -166,12 +183,12 @@ protected:
         return static_cast<NativeThread*>(sim().ForeignThreadIn(slot));
     }
 
-    // A debugger line "INFO: message" came, from any thread.
-    bool WaitForLine(const std::string& message) {
+    // A debugger line "LEVEL: message" came, from any thread.
+    bool WaitForLine(const std::string& message, const std::string& level = "INFO") {
         return host::WaitUntil(
             [&] {
                 std::vector<std::string> lines = sim().DebuggerLines();
-                return std::find(lines.begin(), lines.end(), "INFO: " + message + "\n") !=
+                return std::find(lines.begin(), lines.end(), level + ": " + message + "\n") !=
                        lines.end();
             },
             kWatcherLimit);
@@ -218,15 +235,26 @@ protected:
         return {lines.begin() + 2, lines.end()};
     }
 
-    std::vector<std::string> StartLines() {
+    // The load's line and the watcher's first.
+    std::vector<std::string> BaseLines() {
         char base[64];
         std::snprintf(base, sizeof base, "[INFO] Process base address: 0x%x", sim().moduleBase());
-        return {
-            "[INFO] Korvath Tessal 0.3.0- Unsanctioned - Initialized",
-            base,
-            "[INFO] Using game version 1.0.1",
-            "[INFO] Awaiting game thread creation",
-        };
+        return {"[INFO] Korvath Tessal 0.3.0- Unsanctioned - Initialized", base};
+    }
+    // Those of a game that is whole when the watcher starts, up to its polls.
+    std::vector<std::string> StartLines() {
+        return Concat(BaseLines(),
+                      std::vector<std::string>{"[INFO] Using game version 1.0.1",
+                                               "[INFO] Awaiting game thread creation"});
+    }
+    // The message of the watcher's refusal when the host lacks `fixed` where build 1.0.1 has it.
+    std::string Refusal(const host101::FixedAddress& fixed) {
+        char message[160];
+        std::snprintf(
+            message, sizeof message,
+            "The game is not version 1.0.1 (no %s at 0x%x): nothing is attached", fixed.name,
+            static_cast<unsigned>(fixed.address + sim().moduleBase() - host101::kPreferredBase));
+        return message;
     }
 
     size_t NativeCalls(const std::string& name) {

@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "bridge/HostAddresses.h"
+#include "bridge/Lifecycle.h"
 #include "editor/SaveFormat.h"
+#include "host/HostPages.h"
 #include "tests/life/LifeFixture.h"
 #include "tools/sandbox/Outputs.h"
 
@@ -455,6 +457,122 @@ TEST_F(StalledHostTest, AHostRoutineStalledPastTheWaitDoesNotHoldTheUnload) {
                                                          "[INFO] Script_GetCount(16)"},
                                 kEnd));
     ExpectEverythingGivenBack(givenUp, routines);
+}
+
+// --- the build check: each thing before it is first used, and again while it is amiss ---
+
+const std::string kAwaiting = "[INFO] Awaiting game thread creation";
+const std::string kUsing = "[INFO] Using game version 1.0.1";
+
+// A game's pages as the system reports them when the plug-in loads: the ordinary ones (code
+// read-execute, the cells the game writes read-write, its constants read-only), or its code also
+// writable, or its code not executable yet: a packed game decrypts it at its entry point, which
+// runs while the plug-in's watcher starts, and has it executable by the time it starts up.
+struct GameImage {
+    const char* name;
+    uint8_t codeAtLoad;
+};
+
+void PrintTo(const GameImage& image, std::ostream* out) { *out << image.name; }
+
+class GameImageTest : public LifeTest, public testing::WithParamInterface<GameImage> {};
+
+TEST_P(GameImageTest, ThePlugInAttachesToIt) {
+    SetCode(GetParam().codeAtLoad);
+    Load();
+    bool late = !(GetParam().codeAtLoad & platform::kPageExecute);
+    if (late) SetCode(host::kReadExecute);
+    NativeThread* editor = StartGame();
+    ASSERT_NE(editor, nullptr) << "not attached";
+    Play("tap F12\nframe\nwait texture\nclick SPAWN");
+    EXPECT_EQ(sim().world.PlacedProps().size(), 1u);
+    Unload();
+
+    std::vector<std::string> start =
+        late ? Concat(BaseLines(), std::vector<std::string>{kAwaiting, kUsing}) : StartLines();
+    EXPECT_EQ(LogBody(), Concat(start, Attached(15, 100), kEnd));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, GameImageTest,
+                         testing::Values(GameImage{"Ordinary", host::kReadExecute},
+                                         GameImage{"WritableCode", host::kReadWriteExecute},
+                                         GameImage{"CodeExecutableOnlyOnceItRuns",
+                                                   host::kReadWrite}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A change of the state that the watcher makes no pass for: the test waits for its polls.
+void ChangeStateWithoutAPass(host::SimHost& sim, int32_t state) {
+    sim.SetState(state);
+    EXPECT_TRUE(sim.WaitForWatcherPolls()) << "the watcher stopped polling at the state " << state;
+}
+
+// A game whose state changes while its code is not executable yet: the pass for that change is
+// refused, with one line, and writes nothing; the check is made again at the next change, and
+// the first change after the code is there attaches the thread.
+TEST_F(LifeTest, ACheckThatFailedIsMadeAgainAtTheNextChangeOfTheState) {
+    SetCode(host::kReadWrite);
+    Load();
+    HostView before = HostView::OfAllButTheState(sim());
+    ChangeStateWithoutAPass(sim(), 1);
+    ChangeStateWithoutAPass(sim(), 2);
+    EXPECT_TRUE(HostView::OfAllButTheState(sim()) == before)
+        << "a refused pass wrote into the host";
+    EXPECT_EQ(sim().hashCalls.Value() + sim().lookupCalls.Value(), 0u);
+    SetCode(host::kReadExecute);
+    Play("state 1");
+    EXPECT_GE(sim().ForeignSlot(), 0);
+    Unload();
+
+    EXPECT_EQ(LogBody(),
+              Concat(BaseLines(),
+                     std::vector<std::string>{
+                         kAwaiting, "[WARN] " + Refusal(host101::kNativeLookupRoutine), kUsing},
+                     Attached(15, 100), kEnd));
+}
+
+// Another build, whose pages at build 1.0.1's routine addresses hold data: each change of its
+// state is refused, the first with the one line of the refusal, and nothing is written; after
+// kBuildChecks refusals the watcher stops polling. The unload says only that it is over: no
+// thread ever started.
+TEST_F(LifeTest, AnotherBuildIsLeftAloneAndNoLongerPolled) {
+    SetCode(host::kReadWrite);
+    Load();
+    HostView before = HostView::OfAllButTheState(sim());
+    for (int change = 1; change < kBuildChecks; ++change) {
+        ChangeStateWithoutAPass(sim(), change % 3);
+    }
+    sim().SetState(7);
+    EXPECT_FALSE(sim().WaitForWatcherPolls(1, std::chrono::milliseconds(500)))
+        << "the watcher polls on after " << kBuildChecks << " refusals";
+    sim().SetState(1);
+    Play("frames 3");
+    EXPECT_TRUE(HostView::OfAllButTheState(sim()) == before) << "a refused game was written";
+    EXPECT_TRUE(sim().released.empty());
+    EXPECT_EQ(sim().updateCalls, 0);
+    Unload();
+
+    EXPECT_EQ(LogBody(),
+              Concat(BaseLines(), std::vector<std::string>{
+                                      kAwaiting, "[WARN] " + Refusal(host101::kNativeLookupRoutine),
+                                      "[INFO] Tessal - Shutdown"}));
+}
+
+// A game whose state cannot be read yet when the plug-in loads is refused with one line and
+// asked about again at growing intervals; once the state can be read, the watcher goes on as in
+// any game.
+TEST_F(LifeTest, AStateThatCannotBeReadYetIsAskedAboutAgain) {
+    SetPage(host101::kState, host::kNoAccess);
+    LoadOnly();
+    ASSERT_TRUE(WaitForLine(Refusal(host101::kState), "WARN"));
+    SetPage(host101::kState, host::kReadWrite);
+    ASSERT_TRUE(WaitForLine("Awaiting game thread creation"));
+    ASSERT_NE(StartGame(), nullptr) << "not attached";
+    Unload();
+
+    EXPECT_EQ(LogBody(), Concat(BaseLines(),
+                                std::vector<std::string>{"[WARN] " + Refusal(host101::kState),
+                                                         kUsing, kAwaiting},
+                                Attached(15, 100), kEnd));
 }
 
 // A test that stops at a failed assertion leaves the library loaded and may leave a debug

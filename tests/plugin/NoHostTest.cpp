@@ -1,5 +1,6 @@
 // The native plug-in loaded into a process that offers no simulated host: it says so once, finds
-// no game of build 1.0.1 and touches nothing, and unloads as usual.
+// no game of build 1.0.1 (not even the state it would poll), says that once and plainly, touches
+// nothing, and unloads as usual.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -18,7 +19,7 @@ namespace {
 constexpr char kNoHostLine[] =
     "Tessal: this process offers no simulated host (no TessalHostPort): the plug-in stays idle\n";
 // The debugger output, on standard error without a host.
-constexpr char kNotTheGame[] = "WARN: The game is not version 1.0.1 (no active thread at ";
+constexpr char kNotTheGame[] = "WARN: The game is not version 1.0.1 (no state at ";
 
 // Standard error goes into a file for the life of this object.
 class CapturedStderr {
@@ -64,7 +65,7 @@ TEST(NoHost, ThePlugInSaysSoOnceAndStaysIdle) {
         CapturedStderr captured(dir.path / "stderr.txt");
         void* library = dlopen((dir.path / "Tessal.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library, nullptr) << dlerror();
-        // The watcher looks for the host before its first read and parks. Whether the lines came
+        // The watcher looks for the host before its first read. Whether the lines came
         // or not, the library is closed and the output judged below.
         host::WaitUntil([&] { return captured.Text().find(kNotTheGame) != std::string::npos; },
                         std::chrono::seconds(10));
@@ -73,7 +74,10 @@ TEST(NoHost, ThePlugInSaysSoOnceAndStaysIdle) {
     }
     EXPECT_EQ(Occurrences(output, kNoHostLine), 1u) << output;
     EXPECT_EQ(Occurrences(output, kNotTheGame), 1u) << output;
-    EXPECT_EQ(Occurrences(output, "Awaiting game thread creation"), 0u) << output;
+    for (const char* unsaid :
+         {"Using game version 1.0.1", "Awaiting game thread creation", "Thread Terminated"}) {
+        EXPECT_EQ(Occurrences(output, unsaid), 0u) << unsaid << " in " << output;
+    }
     EXPECT_EQ(output.rfind("INFO: Tessal - Shutdown\n"), output.size() - 24) << output;
 }
 

@@ -2,17 +2,19 @@
 // build 1.0.1, that its routine stubs reach the host with the host's calling conventions, that
 // a plug-in whose host state never changes writes nowhere in the area that stands in for the
 // game's memory (not only not in its cells), that loads and unloads leave no handle to an ended
-// watcher, and that an image which holds build 1.0.1's addresses but not as that build does is
-// refused.
+// watcher, that the library sees the pages of the game as Windows reports them, and that an
+// image which holds build 1.0.1's addresses but not as that build does is refused.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bridge/HostAddresses.h"
+#include "host/HostPages.h"
 #include "tests/support/TempDir.h"
 #include "tools/testhost/HostImage.h"
 #include "tools/testhost/KorvathHost.h"
@@ -166,11 +168,60 @@ TEST_F(PlugInTest, LoadsAndUnloadsKeepNoHandleAndNoThreadStorageIndex) {
     EXPECT_EQ(after.tlsIndex, before.tlsIndex) << "thread storage indexes kept by the loads";
 }
 
+// The library's VirtualQuery, which the host replaced, reports each page that holds a fixed
+// address as the image protects it, a region of its own, as Windows would (Wine reports every
+// page of an image copy-on-write); other memory as the system does, up to those pages.
+TEST_F(PlugInTest, TheLibrarySeesThePagesOfTheGameAsWindowsReportsThem) {
+    Load();
+    auto query = reinterpret_cast<SIZE_T(WINAPI*)(LPCVOID, PMEMORY_BASIC_INFORMATION, SIZE_T)>(
+        game().ImportOf("KERNEL32.dll", "VirtualQuery"));
+    ASSERT_NE(query, nullptr);
+    auto reported = [&](uint32_t hostAddress) {
+        MEMORY_BASIC_INFORMATION region{};
+        EXPECT_EQ(query(testhost::Live(hostAddress), &region, sizeof region), sizeof region);
+        return region;
+    };
+    const struct {
+        const host101::FixedAddress& fixed;
+        DWORD protection;
+    } pages[] = {
+        {host101::kNativeLookupRoutine, PAGE_EXECUTE_READ},
+        {host101::kThreadReleaseRoutine, PAGE_EXECUTE_READ},
+        {host101::kState, PAGE_READWRITE},
+        {host101::kActiveThread, PAGE_READWRITE},
+        {host101::kFloatA, PAGE_READONLY},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.fixed.name);
+        MEMORY_BASIC_INFORMATION region = reported(page.fixed.address + 1);
+        EXPECT_EQ(region.Protect, page.protection);
+        EXPECT_EQ(region.BaseAddress, testhost::Live(host::PageOf(page.fixed.address)));
+        EXPECT_EQ(region.RegionSize, host::kPageSize);
+        EXPECT_EQ(region.AllocationBase, GetModuleHandleW(nullptr));
+        EXPECT_EQ(region.Type, static_cast<DWORD>(MEM_IMAGE));
+    }
+    // Between float A's page and the state's no fixed address lies.
+    uint32_t gap = host::PageOf(host101::kFloatA.address) + host::kPageSize;
+    MEMORY_BASIC_INFORMATION between = reported(gap), system{};
+    VirtualQuery(testhost::Live(gap), &system, sizeof system);
+    EXPECT_EQ(between.BaseAddress, testhost::Live(gap));
+    EXPECT_LE(reinterpret_cast<uintptr_t>(between.BaseAddress) + between.RegionSize,
+              reinterpret_cast<uintptr_t>(testhost::Live(host::PageOf(host101::kState.address))));
+    EXPECT_EQ(between.Protect, system.Protect);
+
+    // A change of the image shows at once.
+    game().SetPageAccess(host101::kNativeLookupRoutine, host::kReadWrite);
+    EXPECT_EQ(reported(host101::kNativeLookupRoutine.address).Protect,
+              static_cast<DWORD>(PAGE_READWRITE));
+    EXPECT_EQ(reported(host101::kStringHashRoutine.address).Protect,
+              static_cast<DWORD>(PAGE_EXECUTE_READ));
+}
+
 // An image in which one page of build 1.0.1's addresses is not what that build has there.
 struct ForeignPageCase {
     const char* name;
     const host101::FixedAddress* page;     // the address whose page changes
-    DWORD protection;                      // what it becomes
+    uint8_t access;                        // what the page allows then (host::HostPages)
     const host101::FixedAddress* refused;  // the first address that the watcher finds amiss
 };
 
@@ -178,15 +229,23 @@ void PrintTo(const ForeignPageCase& foreign, std::ostream* out) { *out << foreig
 
 class ForeignImageTest : public PlugInTest, public testing::WithParamInterface<ForeignPageCase> {};
 
-// The watcher looks before its first read, says that the game is not build 1.0.1, and touches
-// nothing; the process lives on, and the library unloads as usual.
+// The watcher looks before it first uses a thing (the state before it polls, the rest at the
+// first change of the state), says once that the game is not build 1.0.1, and touches nothing,
+// however often the state changes; the process lives on, and the library unloads with no line
+// about a thread that never started.
 TEST_P(ForeignImageTest, IsRefusedWithALineAndLeftAlone) {
     std::vector<uint8_t> area(testhost::AreaBegin(), testhost::AreaBegin() + testhost::AreaSize());
-    void* page = testhost::Live(GetParam().page->address);
-    DWORD previous = 0;
-    ASSERT_TRUE(VirtualProtect(page, 1, GetParam().protection, &previous));
+    game().SetPageAccess(*GetParam().page, GetParam().access);
+    bool polled = GetParam().refused == &host101::kState;
 
     Load();
+    if (!polled) {
+        ASSERT_TRUE(game().WaitForLogLine("[INFO] Awaiting game thread creation"));
+        for (int32_t state : {1, 2, 1, 0}) {  // back at 0, as the area was
+            game().sim().SetState(state);
+            ASSERT_TRUE(game().sim().WaitForWatcherPolls());
+        }
+    }
     char refusal[160];
     std::snprintf(refusal, sizeof refusal,
                   "[WARN] The game is not version 1.0.1 (no %s at 0x%x): nothing is attached",
@@ -194,15 +253,13 @@ TEST_P(ForeignImageTest, IsRefusedWithALineAndLeftAlone) {
                   static_cast<unsigned>(GetParam().refused->address + testhost::BaseDelta()));
     bool refused = game().WaitForLogLine(refusal);
     ASSERT_TRUE(game().Unload());
-    DWORD ignored = 0;
-    VirtualProtect(page, 1, previous, &ignored);
 
     EXPECT_TRUE(refused) << "no line: " << refusal;
     std::vector<std::string> lines = game().LogLines();
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
-              (std::vector<std::string>{refusal, "[INFO] [Brindlecast] Thread Terminated",
-                                        "[INFO] Tessal - Shutdown"}));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), refusal), 1);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+              (std::vector<std::string>{refusal, "[INFO] Tessal - Shutdown"}));
     EXPECT_EQ(FirstWrittenAddress(area), 0u)
         << std::hex << "written: 0x" << FirstWrittenAddress(area);
 }
@@ -210,12 +267,16 @@ TEST_P(ForeignImageTest, IsRefusedWithALineAndLeftAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Pages, ForeignImageTest,
     testing::Values(
-        ForeignPageCase{"RoutinesOutsideCode", &host101::kNativeLookupRoutine, PAGE_READWRITE,
+        ForeignPageCase{"RoutinesOutsideCode", &host101::kNativeLookupRoutine, host::kReadWrite,
                         &host101::kNativeLookupRoutine},
         // The page of the counters and the active thread, all of which the bridge writes.
-        ForeignPageCase{"CountersReadOnly", &host101::kThreadCount, PAGE_READONLY,
+        ForeignPageCase{"CountersReadOnly", &host101::kThreadCount, host::kReadOnly,
                         &host101::kActiveThread},
-        ForeignPageCase{"StateUnreadable", &host101::kState, PAGE_NOACCESS, &host101::kState}),
+        ForeignPageCase{"TableUnreadable", &host101::kThreadTable, host::kNoAccess,
+                        &host101::kThreadTable},
+        ForeignPageCase{"StateUnreadable", &host101::kState, host::kNoAccess, &host101::kState},
+        ForeignPageCase{"StateExecuteOnly", &host101::kState, platform::kPageExecute,
+                        &host101::kState}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

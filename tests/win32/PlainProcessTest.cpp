@@ -1,5 +1,5 @@
 // Tessal.dll in a process that is not the game: build 1.0.1's state lies beyond this
-// executable's image. The library says that the game is not build 1.0.1 and touches
+// executable's image. The library says once that the game is not build 1.0.1 and touches
 // nothing: the process lives on, and the library unloads as usual.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -57,8 +57,7 @@ TEST(PlainProcess, IsNotTakenForBuild101) {
     char refusal[160];
     std::snprintf(refusal, sizeof refusal,
                   "[WARN] The game is not version 1.0.1 (no %s at 0x%x): nothing is attached",
-                  host101::kActiveThread.name,
-                  static_cast<unsigned>(host101::kActiveThread.address + delta));
+                  host101::kState.name, static_cast<unsigned>(host101::kState.address + delta));
     auto logged = [&](const std::string& line) {
         std::vector<std::string> lines = LogLines(dir.path / "Tessal.log");
         return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -67,16 +66,14 @@ TEST(PlainProcess, IsNotTakenForBuild101) {
     ASSERT_TRUE(FreeLibrary(library));
 
     std::vector<std::string> lines = LogLines(dir.path / "Tessal.log");
-    ASSERT_EQ(lines.size(), 8u);
+    ASSERT_EQ(lines.size(), 6u);
     char base[64];
     std::snprintf(base, sizeof base, "[INFO] Process base address: 0x%x", ImageBase());
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
               (std::vector<std::string>{
                   "[INFO] Korvath Tessal 0.3.0- Unsanctioned - Initialized",
                   base,
-                  "[INFO] Using game version 1.0.1",
                   refusal,
-                  "[INFO] [Brindlecast] Thread Terminated",
                   "[INFO] Tessal - Shutdown",
               }));
 }

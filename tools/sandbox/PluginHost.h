@@ -35,6 +35,12 @@ public:
     // as a benchmark's floor has them) read the host's input, as the plug-in's do. False when
     // that cannot be done.
     virtual bool RouteThisProgramsKeys() = 0;
+    // Protects the host module's page that holds `fixed` so (host::HostPages bits), as the
+    // system reports it to the plug-in; the win32 build's host also protects it so for real
+    // while the plug-in is loaded.
+    virtual void SetPageAccess(const host101::FixedAddress& fixed, uint8_t access) {
+        sim().pages.Set(fixed, access);
+    }
 };
 
 // This build's host for the plug-in, or null with the reason when this executable cannot be one.

@@ -1,7 +1,8 @@
 // The 32-bit Windows build's plug-in host: Tessal.dll loaded with LoadLibrary by the win32 test
 // host's machinery, which places the simulated host's cells at build 1.0.1's fixed addresses in
-// this image, writes jump stubs at its routine addresses, and patches the library's imported
-// GetAsyncKeyState (the host's input) and Sleep (which the host counts).
+// this image, writes jump stubs at its routine addresses, protects the pages that hold them as a
+// game's are, and patches the library's imported GetAsyncKeyState (the host's input), Sleep
+// (which the host counts) and VirtualQuery (which reports those protections).
 #include "tools/sandbox/PluginHost.h"
 #include "tools/testhost/HostImage.h"
 #include "tools/testhost/KorvathHost.h"
@@ -28,6 +29,10 @@ public:
     }
 
     bool RouteThisProgramsKeys() override { return game_.RouteOwnKeyState(); }
+
+    void SetPageAccess(const host101::FixedAddress& fixed, uint8_t access) override {
+        game_.SetPageAccess(fixed, access);
+    }
 
 private:
     testhost::KorvathHost game_;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "bridge/HostAddresses.h"
+#include "host/HostPages.h"
 #include "host/SimHost.h"
 
 namespace testhost {
@@ -72,6 +73,29 @@ bool WriteRoutineStubs() {
         if (fixed.isRoutine) written &= WriteJump(fixed.address, host::RoutineFor(fixed));
     }
     return written;
+}
+
+uint32_t WindowsProtection(uint8_t access) {
+    switch (access) {
+        case host::kReadOnly: return PAGE_READONLY;
+        case host::kReadWrite: return PAGE_READWRITE;
+        case host::kReadExecute: return PAGE_EXECUTE_READ;
+        case host::kReadWriteExecute: return PAGE_EXECUTE_READWRITE;
+        case platform::kPageExecute: return PAGE_EXECUTE;
+        default: return PAGE_NOACCESS;  // and write-only, which Windows does not have
+    }
+}
+
+bool ProtectPage(const host101::FixedAddress& fixed, uint8_t access) {
+    DWORD old = 0;
+    return VirtualProtect(Live(host::PageOf(fixed.address)), host::kPageSize,
+                          WindowsProtection(access), &old);
+}
+
+void UnprotectPages() {
+    for (const host101::FixedAddress& fixed : host101::kAll) {
+        ProtectPage(fixed, fixed.isRoutine ? host::kReadWriteExecute : host::kReadWrite);
+    }
 }
 
 std::filesystem::path ExecutableDirectory() {

@@ -38,6 +38,14 @@ void* PlaceAtFixedAddress(const host101::FixedAddress& cell);
 // host's calling conventions. False when a page could not be made executable.
 bool WriteRoutineStubs();
 
+// The Windows page protection of host::HostPages bits.
+uint32_t WindowsProtection(uint8_t access);
+// Protects the page that holds the fixed address so. False when it could not be changed.
+bool ProtectPage(const host101::FixedAddress& fixed, uint8_t access);
+// The pages of the fixed addresses as linked: the cells' read-write, the code's, with its jump
+// stubs, read-write-execute.
+void UnprotectPages();
+
 // Folder of this executable.
 std::filesystem::path ExecutableDirectory();
 

@@ -1,8 +1,10 @@
 #pragma once
 // The 32-bit host that plays build 1.0.1 of the game for the real plug-in library: the simulated
 // host's script cells at their fixed addresses in this image, jump stubs at the routine
-// addresses, the library loaded with LoadLibrary and fed its key state through its own import
-// table, and frames that call every occupied slot through the raw class pointer.
+// addresses, the pages that hold them protected as a game's are (host::HostPages) while the
+// library is loaded, the library loaded with LoadLibrary and fed its key state and the pages'
+// protections through its own import table, and frames that call every occupied slot through
+// the raw class pointer.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -29,12 +31,20 @@ public:
     // code linked straight into it (the unit suites).
     bool RouteOwnKeyState();
 
-    // Loads the library from where it lies (its log goes beside it) and replaces its imported
-    // GetAsyncKeyState with the host's input, and its Sleep with the host's (which counts).
+    // Loads the library from where it lies (its log goes beside it), with the pages protected
+    // as sim().pages says, and replaces its imported GetAsyncKeyState with the host's input, its
+    // Sleep with the host's (which counts), and its VirtualQuery with one that reports those
+    // protections as Windows would (Wine reports every page of an image copy-on-write). The
+    // library's own threads wait in their first log line until its imports are replaced.
     bool Load(const std::filesystem::path& library, std::string* error = nullptr);
-    // FreeLibrary; true when the module has left the process.
+    // FreeLibrary; true when the module has left the process. The pages are as linked again.
     bool Unload();
     bool IsLoaded() const { return module_ != nullptr; }
+    // Protects the page that holds `fixed` so (host::HostPages bits): in sim().pages, and for
+    // real while the library is loaded.
+    void SetPageAccess(const host101::FixedAddress& fixed, uint8_t access);
+    // What the library's import of `dll`!`function` leads to now, or null.
+    const void* ImportOf(const char* dll, const char* function) const;
 
     // The log file's lines without their line ends.
     std::vector<std::string> LogLines() const;

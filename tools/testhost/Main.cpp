@@ -1,22 +1,28 @@
-// korvath_testhost [--quit | --check-quit | --cycles N] [PLUGIN]: plays a short game of build
-// 1.0.1 for the plug-in library (by default Tessal.dll beside this executable): the game starts,
-// the player switches the editor on, spawns three props and saves them, and the game unloads the
-// library. The library runs from a fresh folder "korvath-<image base>" in the current directory,
-// which keeps its log and "ObjectSave.bin" afterwards. Exits with 0 when the game went as it
-// should.
+// korvath_testhost [--quit | --check-quit | --late | --cycles N] [PLUGIN]: plays a short game of
+// build 1.0.1 for the plug-in library (by default Tessal.dll beside this executable): the game
+// starts, the player switches the editor on, spawns three props and saves them, and the game
+// unloads the library. The library runs from a fresh folder "korvath-<image base>" in the current
+// directory, which keeps its log and "ObjectSave.bin" afterwards. Exits with 0 when the game went
+// as it should.
 //
 // With --quit the game ends its process with the library still loaded, as a player quitting
 // does: the library's shutdown then runs at process exit. --check-quit, run afterwards, reads
-// the log that this left. --cycles N loads and unloads the library N times instead and prints
-// what each cycle leaves in the process (tools/testhost/Cycles.h).
+// the log that this left. With --late the game's code is not executable yet when the library
+// loads, as a packed game's that its entry point decrypts: its pages are read-write at the load
+// and executable 200 ms later, and then the game starts. --cycles N loads and unloads the
+// library N times instead and prints what each cycle leaves in the process
+// (tools/testhost/Cycles.h).
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editor/SaveFormat.h"
+#include "host/HostPages.h"
 #include "tools/testhost/Cycles.h"
 #include "tools/testhost/HostImage.h"
 #include "tools/testhost/KorvathHost.h"
@@ -57,6 +63,13 @@ int CheckQuitLog() {
     return attached && shutDown ? 0 : Fail("the shutdown at process exit did not run to its end");
 }
 
+// Protects every routine's page so: the game's code.
+void SetCode(testhost::KorvathHost& game, uint8_t access) {
+    for (const host101::FixedAddress& fixed : host101::kAll) {
+        if (fixed.isRoutine) game.SetPageAccess(fixed, access);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,9 +77,10 @@ int main(int argc, char** argv) {
     if (!coverage.empty()) return Fail(coverage);
 
     bool quit = argc > 1 && std::strcmp(argv[1], "--quit") == 0;
+    bool late = argc > 1 && std::strcmp(argv[1], "--late") == 0;
     if (argc > 1 && std::strcmp(argv[1], "--check-quit") == 0) return CheckQuitLog();
     int cycles = argc > 2 && std::strcmp(argv[1], "--cycles") == 0 ? std::atoi(argv[2]) : 0;
-    int pluginArgument = quit ? 2 : cycles > 0 ? 3 : 1;
+    int pluginArgument = quit || late ? 2 : cycles > 0 ? 3 : 1;
     fs::path plugin = argc > pluginArgument ? fs::path(argv[pluginArgument])
                                             : testhost::ExecutableDirectory() / "Tessal.dll";
     fs::path folder = GameFolder();
@@ -82,9 +96,15 @@ int main(int argc, char** argv) {
     testhost::KorvathHost game;
     if (cycles > 0) return testhost::RunCycles(game, folder / "Tessal.dll", cycles);
     std::string error;
+    if (late) SetCode(game, host::kReadWrite);
+    auto loaded = std::chrono::steady_clock::now();
     if (!game.Load(folder / "Tessal.dll", &error)) return Fail(error);
     if (!game.WaitForLogLine("[INFO] Awaiting game thread creation")) {
         return Fail("the watcher never started");
+    }
+    if (late) {
+        std::this_thread::sleep_until(loaded + std::chrono::milliseconds(200));
+        SetCode(game, host::kReadExecute);
     }
     if (!game.StartGame()) return Fail("the plug-in's thread was never inserted");
     int slot = game.PluginSlot();

@@ -34,7 +34,9 @@ class SaveListing final : public platform::EntryVisitor {
 public:
     // False when the folder cannot be read or the path does not fit.
     bool Read(const char* savePath) {
-        char folder[kMaxPathSize] = ".";
+        platform::PathRoom room;
+        platform::PathText& folder = room.text();
+        std::strcpy(folder, ".");
         name_ = savePath;
         for (const char* at = savePath; *at; ++at) {
             if (std::strchr(platform::kFolderSeparators, *at)) name_ = at + 1;
@@ -113,9 +115,9 @@ Keep WhatToKeep(const char* target, const SaveListing& listing, const void* byte
     files.Close(file);
     if (!read) return Keep::Cannot;
     if (length == size && std::memcmp(old, bytes, size) == 0) return Keep::Nothing;
-    char newestPath[kMaxPathSize];
-    return likeNewest && CopyPath(target, newest->number, newestPath) &&
-                   Holds(newestPath, old, length)
+    platform::PathRoom newestPath;
+    return likeNewest && CopyPath(target, newest->number, newestPath.text()) &&
+                   Holds(newestPath.c_str(), old, length)
                ? Keep::Nothing
                : Keep::It;
 }
@@ -124,8 +126,10 @@ Keep WhatToKeep(const char* target, const SaveListing& listing, const void* byte
 // of `copies`).
 void DropOldCopies(const char* target, const std::vector<Copy>& copies) {
     for (size_t index = 0; index + kKeptCopies <= copies.size(); ++index) {
-        char path[kMaxPathSize];
-        if (CopyPath(target, copies[index].number, path)) platform::Files().Remove(path);
+        platform::PathRoom path;
+        if (CopyPath(target, copies[index].number, path.text())) {
+            platform::Files().Remove(path.c_str());
+        }
     }
 }
 
@@ -150,16 +154,16 @@ SaveOutcome SaveKeepingCopies(const char* path, const void* bytes, size_t size) 
     if (!replacement.Prepare(path, bytes, size)) return SaveOutcome::Failed;
     const char* target = replacement.Target();
     SaveListing listing;
-    char next[kMaxPathSize];
-    bool named =
-        listing.Read(target) &&
-        CopyPath(target, listing.copies.empty() ? 1 : listing.copies.back().number + 1, next);
+    platform::PathRoom next;
+    bool named = listing.Read(target) &&
+                 CopyPath(target, listing.copies.empty() ? 1 : listing.copies.back().number + 1,
+                          next.text());
     Keep keep = named ? WhatToKeep(target, listing, bytes, size) : Keep::Cannot;
     if (keep != Keep::It) {
         if (!replacement.Commit()) return SaveOutcome::Failed;
         return keep == Keep::Nothing ? SaveOutcome::Saved : SaveOutcome::SavedWithoutCopy;
     }
-    if (!replacement.CommitKeeping(next)) {
+    if (!replacement.CommitKeeping(next.c_str())) {
         return replacement.Commit() ? SaveOutcome::SavedWithoutCopy : SaveOutcome::Failed;
     }
     DropOldCopies(target, listing.copies);

@@ -12,6 +12,7 @@
 #include "tools/layout/Command.h"
 #include "tools/layout/Compare.h"
 #include "tools/layout/Report.h"
+#include "tools/layout/Utf8Path.h"
 
 namespace layout {
 
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 // The save file of a folder, where it leads through links: its copies lie beside that file.
 struct SaveInFolder {
     bool Find(const std::string& folder) {
-        std::string path = (fs::path(folder) / editor::save::kFileName).string();
+        std::string path = Utf8(FsPath(folder) / editor::save::kFileName);
         return path.size() < sizeof target && platform::Files().FinalPath(path.c_str(), target);
     }
     std::string Copy(uint32_t number) const {
@@ -32,12 +33,12 @@ struct SaveInFolder {
     char target[platform::kMaxPathSize] = {};
 };
 
-std::string Name(const std::string& path) { return fs::path(path).filename().string(); }
+std::string Name(const std::string& path) { return Utf8(FsPath(path).filename()); }
 
 // When a file was last written, in local time: for a copy, when its layout was saved.
 std::string WrittenAt(const std::string& path) {
     std::error_code error;
-    fs::file_time_type written = fs::last_write_time(path, error);
+    fs::file_time_type written = fs::last_write_time(FsPath(path), error);
     if (error) return "at an unknown time";
     std::time_t seconds =
         std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));

@@ -233,7 +233,9 @@ public:
 
     bool Close(Handle file) override { return CloseHandle(Native(file)) != 0; }
 
-    // The system names the file an open handle reaches, links followed.
+    // The system names the file an open handle reaches, links followed. Where it cannot (Wine
+    // names no path longer than 260 characters so), the path leads to itself: a link there is
+    // then no regular file that a replace would take (MayReplace).
     bool FinalPath(const char* path, char (&final)[kMaxPathSize]) override {
         WidePath wide(path);
         if (!wide) return false;
@@ -245,7 +247,7 @@ public:
         }
         bool named = FinalName(file, final);
         CloseHandle(file);
-        return named;
+        return named || CopyPathText(path, final);
     }
 
     // A new file is moved into place, never over one that came meanwhile.

@@ -56,9 +56,9 @@ void WriteLine(platform::FileSystem::Handle file, const char* text) {
 }  // namespace
 
 LoggerFile::LoggerFile(const char* modulePath) {
-    char path[kLogPathSize];
-    if (!modulePath || !LogPathFor(modulePath, path)) return;
-    file = platform::Files().CreateForAppending(path);
+    platform::PathRoom path;
+    if (!modulePath || !LogPathFor(modulePath, path.text())) return;
+    file = platform::Files().CreateForAppending(path.c_str());
     if (!file) return;
     // ctime's text: 24 characters and a line feed, which the header's own line end replaces.
     char started[128];
@@ -102,10 +102,9 @@ void ChainDefaultSinks() {
     // in reverse order of creation (the file closes first).
     static LoggerODS debuggerSink;
     static bool debuggerChained = (AppendSink(&debuggerSink), true);
-    static LoggerFile fileSink([] {
-        static char path[kLogPathSize];
-        return platform::OwnModulePath(path, sizeof path) ? path : nullptr;
-    }());
+    platform::PathRoom library;  // only while the file sink is made
+    static LoggerFile fileSink(
+        platform::OwnModulePath(library.text(), kLogPathSize) ? library.c_str() : nullptr);
     static bool fileChained = (AppendSink(&fileSink), true);
     (void)debuggerChained;
     (void)fileChained;

@@ -55,7 +55,8 @@ public:
     platform::FileSystem::Handle file = nullptr;  // null when the file could not be opened
 };
 
-inline constexpr size_t kLogPathSize = 260;
+// The log's path takes what any path of the file operations takes.
+inline constexpr size_t kLogPathSize = platform::kMaxPathSize;
 inline constexpr size_t kLogLineSize = 512;
 
 // The log file's path for a library path: everything from the last '.' (not in the first position)

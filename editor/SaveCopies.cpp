@@ -11,7 +11,6 @@ namespace {
 
 using platform::FileIdentity;
 using platform::FileSystem;
-using platform::kMaxPathSize;
 
 // The record's first line, which no other file begins with by chance.
 constexpr char kRecordHeader[] = "Tessal kept copies 1\n";
@@ -70,10 +69,10 @@ bool Matches(const FileSeen& seen, const Entry& entry) {
 
 // Removes the kept copy when it still stands as it was kept: that very file, unchanged.
 void RemoveIfStanding(const char* target, const Entry& entry) {
-    char path[kMaxPathSize];
-    if (!CopyPath(target, entry.number, path)) return;
+    platform::PathRoom path;
+    if (!CopyPath(target, entry.number, path.text())) return;
     FileSystem& files = platform::Files();
-    FileSystem::Handle file = files.OpenHere(path);
+    FileSystem::Handle file = files.OpenHere(path.c_str());
     if (!file) return;
     FileIdentity identity;
     uint64_t size = 0;
@@ -83,7 +82,7 @@ void RemoveIfStanding(const char* target, const Entry& entry) {
                 files.Read(file, bytes, static_cast<size_t>(size)) == size &&
                 Hash(bytes, static_cast<size_t>(size)) == entry.hash;
     if (same) {
-        files.RemoveOpened(file, path);
+        files.RemoveOpened(file, path.c_str());
     } else {
         files.Close(file);
     }
@@ -187,19 +186,19 @@ struct Survey {
 
     explicit Survey(const char* target) {
         FileSystem& files = platform::Files();
-        char record[kMaxPathSize];
-        if (RecordPath(target, record)) {
+        platform::PathRoom record;
+        if (RecordPath(target, record.text())) {
             FileSeen seen;
-            recordUsable = ReadHere(record, kRecordMaxBytes, seen)
+            recordUsable = ReadHere(record.c_str(), kRecordMaxBytes, seen)
                                ? ParseRecord(seen.bytes, recorded)
-                               : !files.Exists(record);
+                               : !files.Exists(record.c_str());
         }
         if (!recordUsable) recorded.clear();
         for (const Entry& entry : recorded) {
-            char path[kMaxPathSize];
+            platform::PathRoom path;
             Standing copy{entry, {}};
-            if (CopyPath(target, entry.number, path) && ReadHere(path, kCopyMaxBytes, copy.seen) &&
-                Matches(copy.seen, entry)) {
+            if (CopyPath(target, entry.number, path.text()) &&
+                ReadHere(path.c_str(), kCopyMaxBytes, copy.seen) && Matches(copy.seen, entry)) {
                 copies.push_back(std::move(copy));
             }
         }
@@ -215,11 +214,11 @@ struct Survey {
     // The number after the record's newest that nothing stands at yet; 0 when none is found.
     uint32_t NextNumber(const char* target) const {
         uint32_t number = recorded.empty() ? 0 : recorded.back().number;
+        platform::PathRoom path;
         for (int tried = 0; tried < kNumbersTried; ++tried) {
             number = number >= kLastCopyNumber ? 1 : number + 1;
-            char path[kMaxPathSize];
-            if (!CopyPath(target, number, path)) return 0;
-            if (!platform::Files().Exists(path)) return number;
+            if (!CopyPath(target, number, path.text())) return 0;
+            if (!platform::Files().Exists(path.c_str())) return number;
         }
         return 0;
     }
@@ -258,11 +257,11 @@ CopyPlan PlanFor(const char* target, const Survey& survey, const uint8_t* bytes,
 }
 
 bool WriteRecord(const char* target, const std::vector<Entry>& entries) {
-    char path[kMaxPathSize];
-    if (!RecordPath(target, path)) return false;
+    platform::PathRoom path;
+    if (!RecordPath(target, path.text())) return false;
     std::vector<char> text = RecordText(entries);
     platform::Replacement replacement;
-    return replacement.BeginHere(path) && replacement.Write(text.data(), text.size()) &&
+    return replacement.BeginHere(path.c_str()) && replacement.Write(text.data(), text.size()) &&
            replacement.Finish() && replacement.Commit();
 }
 
@@ -290,13 +289,13 @@ private:
 
 }  // namespace
 
-bool CopyPath(const char* savePath, uint32_t number, char (&path)[kMaxPathSize]) {
+bool CopyPath(const char* savePath, uint32_t number, platform::PathText& path) {
     int length = std::snprintf(path, sizeof path, "%s.%u", savePath, number);
     return number >= 1 && number <= kLastCopyNumber && length > 0 &&
            static_cast<size_t>(length) < sizeof path;
 }
 
-bool RecordPath(const char* savePath, char (&path)[kMaxPathSize]) {
+bool RecordPath(const char* savePath, platform::PathText& path) {
     int length = std::snprintf(path, sizeof path, "%s.copies", savePath);
     return length > 0 && static_cast<size_t>(length) < sizeof path;
 }
@@ -323,7 +322,9 @@ bool ListNumbered(const char* savePath, std::vector<uint32_t>& numbers) {
     for (const char* at = savePath; *at; ++at) {
         if (std::strchr(platform::kFolderSeparators, *at)) name = at + 1;
     }
-    char folder[kMaxPathSize] = ".";
+    platform::PathRoom room;
+    platform::PathText& folder = room.text();
+    std::strcpy(folder, ".");
     size_t folderLength = static_cast<size_t>(name - savePath);
     if (folderLength >= sizeof folder) return false;
     if (folderLength > 0) {
@@ -362,9 +363,9 @@ SaveOutcome SaveWriter::Commit(CopyPlan* done) {
     Survey survey(target);
     std::vector<Entry> after;
     CopyPlan plan = PlanFor(target, survey, head_, size_, true, after);
-    char keepAs[kMaxPathSize];
-    bool kept =
-        plan.keptAs && CopyPath(target, plan.keptAs, keepAs) && replacement_.CommitKeeping(keepAs);
+    platform::PathRoom keepAs;
+    bool kept = plan.keptAs && CopyPath(target, plan.keptAs, keepAs.text()) &&
+                replacement_.CommitKeeping(keepAs.c_str());
     bool recorded = true;
     if (kept) {
         recorded = WriteRecord(target, after);

@@ -41,9 +41,9 @@ inline constexpr uint32_t kLastCopyNumber = 999999999;
 
 // "<savePath>.<number>": the copy with this number (1 to kLastCopyNumber) of the save file at
 // `savePath`. False when it does not fit.
-bool CopyPath(const char* savePath, uint32_t number, char (&path)[platform::kMaxPathSize]);
+bool CopyPath(const char* savePath, uint32_t number, platform::PathText& path);
 // "<savePath>.copies": the record of the kept copies. False when it does not fit.
-bool RecordPath(const char* savePath, char (&path)[platform::kMaxPathSize]);
+bool RecordPath(const char* savePath, platform::PathText& path);
 // A copy's number as its name writes it: the whole text is one to nine digits, the first not 0.
 bool ParseCopyNumber(std::string_view text, uint32_t& number);
 

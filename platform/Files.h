@@ -1,8 +1,10 @@
 #pragma once
 // The file operations the editor's save file and the log need, as one seam of the platform
 // layer: every call goes through Files(), so a test can route them through a stand-in that fails
-// on cue. One Win32 implementation, one POSIX one. Paths are 8-bit texts, relative to the current
-// directory or absolute.
+// on cue. One Win32 implementation, one POSIX one. Paths are UTF-8 texts, relative to the current
+// directory or absolute; the Win32 one hands them to the system as UTF-16. No byte of a UTF-8
+// character outside ASCII is a '.', '/' or '\', so a path's folders and extension are found
+// byte by byte.
 //
 // No open ever waits: a FIFO, a device or a folder is refused at once, where the plain open of a
 // FIFO would wait for its other end. Nothing but a missing file or a regular file that may be
@@ -27,10 +29,30 @@ inline constexpr char kFolderSeparators[] = "\\/";
 inline constexpr char kFolderSeparators[] = "/";
 #endif
 
-// Longest path, with its terminating zero, that the file operations take.
-inline constexpr size_t kMaxPathSize = 260;
+// Longest path that Windows takes, in UTF-16 units, without its terminating zero.
+inline constexpr size_t kMaxPathUnits = 32767;
+// Longest path, with its terminating zero, that the file operations take: the longest that
+// Windows takes, as UTF-8 (at most 3 bytes a UTF-16 unit).
+inline constexpr size_t kMaxPathSize = 3 * kMaxPathUnits + 1;
+using PathText = char[kMaxPathSize];
 // Copies the path `text` into `into`; false, and nothing copied, when it does not fit.
-bool CopyPathText(const char* text, char (&into)[kMaxPathSize]);
+bool CopyPathText(const char* text, PathText& into);
+
+// Room for one path, on the heap: kMaxPathSize bytes are too many for the stack of a thread that
+// this library did not start (SAVE runs on the host's script thread). Holds "" at first.
+class PathRoom {
+public:
+    PathRoom();
+    ~PathRoom();
+    PathRoom(const PathRoom&) = delete;
+    PathRoom& operator=(const PathRoom&) = delete;
+
+    PathText& text() { return *text_; }
+    const char* c_str() const { return *text_; }
+
+private:
+    PathText* text_;
+};
 
 // One entry of a folder's listing.
 struct FolderEntry {
@@ -111,6 +133,14 @@ public:
     // file), and never a read-only one.
     virtual bool RemoveOpened(Handle file, const char* path) = 0;
 
+    // What a path leads to once every link on the way is followed.
+    enum class Kind { Nothing, RegularFile, Folder, Device, Pipe, Other };
+    // False when that cannot be told (no permission, a loop of links, a path too long).
+    virtual bool WhatIsAt(const char* path, Kind& kind) = 0;
+    // Whether two paths lead to one file, through links and other spellings alike: one volume and
+    // one file number. False when either leads nowhere.
+    virtual bool SameFile(const char* first, const char* second) = 0;
+
 protected:
     ~FileSystem() = default;
 };
@@ -145,7 +175,7 @@ public:
     // (nothing is left behind then).
     bool Finish();
     // The file the new content replaces: where the path leads.
-    const char* Target() const { return target_; }
+    const char* Target() const { return target_.c_str(); }
     // The finished content takes the target's place.
     bool Commit();
     // The same, and the file it replaces stays whole as `keepAs`, where nothing may be yet.
@@ -154,8 +184,8 @@ public:
 private:
     bool MakeTemporary();
 
-    char target_[kMaxPathSize] = {};
-    char temporary_[kMaxPathSize] = {};
+    PathRoom target_;
+    PathRoom temporary_;
     FileSystem::Handle file_ = nullptr;  // the temporary file, while it is written
     bool made_ = false;                  // the temporary file stands
     bool failed_ = false;                // a write failed

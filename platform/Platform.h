@@ -45,8 +45,9 @@ inline void* HostMemory(uint32_t liveAddress) {
 void* HostMemory(uint32_t liveAddress);
 #endif
 
-// Full path of the file of this library (not the host executable). False when unknown or when
-// it does not fit `size` bytes with its terminating zero.
+// Full path of the file of this library (not the host executable), as UTF-8, however long it is
+// and whatever its folders are named. False when unknown or when it does not fit `size` bytes with
+// its terminating zero.
 bool OwnModulePath(char* buffer, size_t size);
 
 // The id of this process.

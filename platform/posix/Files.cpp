@@ -122,8 +122,9 @@ public:
     // A relative link leads on from the folder that holds it.
     bool FinalPath(const char* path, char (&final)[kMaxPathSize]) override {
         if (!CopyPathText(path, final)) return false;
+        PathRoom room;  // what a link holds
+        PathText& target = room.text();
         for (int links = 0; links <= kMaxLinks; ++links) {
-            char target[kMaxPathSize];
             ssize_t length = readlink(final, target, sizeof target);
             if (length < 0) return true;  // no link: this is where the path leads
             if (static_cast<size_t>(length) >= sizeof target) return false;
@@ -200,6 +201,26 @@ public:
         bool removed = same && unlink(path) == 0;
         close(descriptor);
         return removed;
+    }
+
+    bool WhatIsAt(const char* path, Kind& kind) override {
+        struct stat status;
+        if (stat(path, &status) != 0) {
+            kind = Kind::Nothing;
+            return errno == ENOENT || errno == ENOTDIR;
+        }
+        kind = S_ISREG(status.st_mode)                              ? Kind::RegularFile
+               : S_ISDIR(status.st_mode)                            ? Kind::Folder
+               : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? Kind::Device
+               : S_ISFIFO(status.st_mode)                           ? Kind::Pipe
+                                                                    : Kind::Other;
+        return true;
+    }
+
+    bool SameFile(const char* first, const char* second) override {
+        struct stat one, other;
+        return stat(first, &one) == 0 && stat(second, &other) == 0 && one.st_dev == other.st_dev &&
+               one.st_ino == other.st_ino;
     }
 };
 

@@ -1,10 +1,13 @@
-// Win32 file operations for the plug-in DLL.
+// Win32 file operations for the plug-in DLL and the layout tool's Windows build. Paths come and
+// go as UTF-8 and meet the system as UTF-16, through its wide calls only: the ANSI ones have '?'
+// for every character outside the ANSI code page and leave 260 characters for a whole path.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/Files.h"
 
@@ -69,26 +72,102 @@ bool WriteText(HANDLE file, const char* at, size_t bytes) {
     return true;
 }
 
-// A path as the wide functions take it, made full: ReplaceFileW (Wine's, at least) refuses a
-// bare file name.
-class FullPath {
+// The longest path the system takes, with its terminating zero, in UTF-16 units.
+constexpr DWORD kMaxUnits = kMaxPathUnits + 1;
+
+bool StartsWith(const wchar_t* text, const wchar_t* start) {
+    return std::wcsncmp(text, start, std::wcslen(start)) == 0;
+}
+
+// A system's answer as UTF-8, into `size` bytes; false when it is no valid UTF-16 or does not fit.
+bool ToUtf8(const wchar_t* wide, char* into, size_t size) {
+    return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, into,
+                               static_cast<int>(std::min<size_t>(size, INT32_MAX)), nullptr,
+                               nullptr) > 0;
+}
+
+// A path as the wide calls take it, on the heap and as long as it is: the UTF-8 text as UTF-16,
+// made full (from the current directory, with '/', "." and ".." resolved) and then put into the
+// "\\?\" form, in which the system takes up to kMaxPathUnits where a plain path stops at 260
+// (a relative one too, with the current directory before it). The form takes the path as it
+// stands, which is why it is made full first. A text that is no valid UTF-8 names no file.
+class WidePath {
 public:
-    explicit FullPath(const char* path) {
-        wchar_t wide[kMaxPathSize];
-        if (!MultiByteToWideChar(CP_ACP, 0, path, -1, wide, kMaxPathSize)) return;
-        DWORD length = GetFullPathNameW(wide, kLength, text_, nullptr);
-        valid_ = length > 0 && length < kLength;
+    explicit WidePath(const char* path) {
+        int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+        if (units <= 0 || static_cast<DWORD>(units) > kMaxUnits) return;
+        std::unique_ptr<wchar_t[]> plain(new wchar_t[units]);
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, plain.get(), units);
+        DWORD needed = GetFullPathNameW(plain.get(), 0, nullptr, nullptr);  // with its zero
+        if (needed == 0 || needed > kMaxUnits) return;
+        text_.reset(new wchar_t[kPrefixRoom + needed]);
+        wchar_t* full = text_.get() + kPrefixRoom;
+        DWORD length = GetFullPathNameW(plain.get(), needed, full, nullptr);
+        if (length == 0 || length >= needed) {
+            text_.reset();
+            return;
+        }
+        start_ = LongForm(full);
     }
-    explicit operator bool() const { return valid_; }
-    const wchar_t* get() const { return text_; }
+    explicit operator bool() const { return text_ != nullptr; }
+    const wchar_t* get() const { return start_; }
     // What is there: INVALID_FILE_ATTRIBUTES when nothing is.
-    DWORD Attributes() const { return GetFileAttributesW(text_); }
+    DWORD Attributes() const { return GetFileAttributesW(start_); }
 
 private:
-    static constexpr DWORD kLength = 2 * kMaxPathSize;
-    wchar_t text_[kLength] = {};
-    bool valid_ = false;
+    // Room before the full path for the longest prefix, "\\?\UNC".
+    static constexpr size_t kPrefixRoom = 8;
+
+    // Puts the prefix before the full path at `full`, where there is room for it, and says where
+    // the path begins now.
+    static wchar_t* LongForm(wchar_t* full) {
+        if (StartsWith(full, L"\\\\?\\") || StartsWith(full, L"\\\\.\\")) {
+            return full;  // in the form already, or a device ("NUL" is "\\.\NUL")
+        }
+        if (StartsWith(full, L"\\\\")) {  // "\\server\share\..." as "\\?\UNC\server\share\..."
+            std::wmemcpy(full - 6, L"\\\\?\\UNC", 7);
+            return full - 6;
+        }
+        std::wmemcpy(full - 4, L"\\\\?\\", 4);
+        return full - 4;
+    }
+
+    std::unique_ptr<wchar_t[]> text_;
+    wchar_t* start_ = nullptr;
 };
+
+// The name the system gives the file an open handle reaches, links followed, in the "\\?\"
+// form; null when it cannot tell (Wine cannot past about 260 characters).
+std::unique_ptr<wchar_t[]> SystemNameOf(HANDLE file) {
+    constexpr DWORD kForm = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    DWORD needed = GetFinalPathNameByHandleW(file, nullptr, 0, kForm);  // with its zero
+    if (needed == 0) return nullptr;
+    std::unique_ptr<wchar_t[]> found(new wchar_t[needed]);
+    DWORD length = GetFinalPathNameByHandleW(file, found.get(), needed, kForm);
+    if (length == 0 || length >= needed) return nullptr;
+    return found;
+}
+
+// The name of the file an open handle reaches, links followed, as UTF-8 and in the plain form
+// ("C:\...", "\\server\share\...").
+bool FinalName(HANDLE file, PathText& final) {
+    std::unique_ptr<wchar_t[]> found = SystemNameOf(file);
+    if (!found) return false;
+    wchar_t* name = found.get();
+    if (StartsWith(name, L"\\\\?\\UNC\\")) {
+        name += 6;
+        name[0] = L'\\';  // "\\server\share\..."
+    } else if (StartsWith(name, L"\\\\?\\")) {
+        name += 4;
+    }
+    return ToUtf8(name, final, sizeof final);
+}
+
+// Opens whatever is at `path`, links followed, a folder too, only to ask about it.
+HANDLE OpenToAsk(const WidePath& path) {
+    return CreateFileW(path.get(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
 
 // What is no regular file: a folder, a device, a link.
 constexpr DWORD kNoFile =
@@ -111,18 +190,17 @@ const wchar_t* NameIn(const wchar_t* path) {
 // Whether the system names the file an open handle reaches otherwise than `full` names it (a
 // link followed, under Wine); a name it cannot tell is no evidence.
 bool ReachedUnderAnotherName(HANDLE file, const wchar_t* full) {
-    wchar_t found[2 * kMaxPathSize + 8];
-    DWORD length = GetFinalPathNameByHandleW(file, found, sizeof found / sizeof found[0],
-                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0 || length >= sizeof found / sizeof found[0]) return false;
-    return lstrcmpiW(NameIn(found), NameIn(full)) != 0;
+    std::unique_ptr<wchar_t[]> found = SystemNameOf(file);
+    return found && lstrcmpiW(NameIn(found.get()), NameIn(full)) != 0;
 }
 
 class Win32Files final : public FileSystem {
 public:
     // A folder cannot be opened this way, so only files come back.
     Handle OpenForReading(const char* path) override {
-        return ToHandle(OnlyDiskFile(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
+        WidePath wide(path);
+        if (!wide) return nullptr;
+        return ToHandle(OnlyDiskFile(CreateFileW(wide.get(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
     }
 
@@ -134,19 +212,24 @@ public:
     }
 
     bool Exists(const char* path) override {
-        return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+        WidePath wide(path);
+        return wide && wide.Attributes() != INVALID_FILE_ATTRIBUTES;
     }
 
     // The permissions of the file it replaces come with the system's replace (Replace).
     Handle CreateNew(const char* path, const char* /*permissionsOf*/) override {
-        return ToHandle(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        WidePath wide(path);
+        if (!wide) return nullptr;
+        return ToHandle(CreateFileW(wide.get(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     }
 
     // Asking only to append makes every write land at the end in one piece; the C runtime's
     // stream shares reading and writing.
     Handle CreateForAppending(const char* path) override {
-        return ToHandle(OnlyDiskFile(CreateFileA(path, FILE_APPEND_DATA | SYNCHRONIZE,
+        WidePath wide(path);
+        if (!wide) return nullptr;
+        return ToHandle(OnlyDiskFile(CreateFileW(wide.get(), FILE_APPEND_DATA | SYNCHRONIZE,
                                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)),
                         kTextTag);
@@ -174,30 +257,26 @@ public:
 
     bool Close(Handle file) override { return CloseHandle(Native(file)) != 0; }
 
-    // The system names the file an open handle reaches, links followed.
+    // The system names the file an open handle reaches, links followed. Where it cannot (Wine
+    // names no path longer than 260 characters so), the path leads to itself: a link there is
+    // then no regular file that a replace would take (MayReplace).
     bool FinalPath(const char* path, char (&final)[kMaxPathSize]) override {
-        HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        WidePath wide(path);
+        if (!wide) return false;
+        HANDLE file = OpenToAsk(wide);
         if (file == INVALID_HANDLE_VALUE) {
             // Nothing there: the path leads to itself. Something that cannot be opened (a link
             // that leads nowhere) is not followed, and not replaced either.
-            return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES && CopyPathText(path, final);
+            return wide.Attributes() == INVALID_FILE_ATTRIBUTES && CopyPathText(path, final);
         }
-        char found[kMaxPathSize + 8];  // with the "\\?\" that the system puts first
-        DWORD length = GetFinalPathNameByHandleA(file, found, sizeof found,
-                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        bool named = FinalName(file, final);
         CloseHandle(file);
-        if (length == 0 || length >= sizeof found) return false;
-        if (std::strncmp(found, "\\\\?\\UNC\\", 8) == 0) {
-            found[6] = '\\';
-            return CopyPathText(found + 6, final);  // "\\server\share\..."
-        }
-        return CopyPathText(std::strncmp(found, "\\\\?\\", 4) == 0 ? found + 4 : found, final);
+        return named || CopyPathText(path, final);
     }
 
     // A new file is moved into place, never over one that came meanwhile.
     bool Replace(const char* from, const char* to) override {
-        FullPath source(from), target(to);
+        WidePath source(from), target(to);
         if (!source || !target) return false;
         DWORD attributes = target.Attributes();
         if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -208,7 +287,7 @@ public:
     }
 
     bool ReplaceKeeping(const char* from, const char* to, const char* keepAs) override {
-        FullPath source(from), target(to), kept(keepAs);
+        WidePath source(from), target(to), kept(keepAs);
         if (!source || !target || !kept) return false;
         DWORD attributes = target.Attributes();
         if (attributes == INVALID_FILE_ATTRIBUTES || !MayReplace(attributes) ||
@@ -225,27 +304,35 @@ public:
         return false;
     }
 
-    bool Remove(const char* path) override { return DeleteFileA(path) != 0; }
+    bool Remove(const char* path) override {
+        WidePath wide(path);
+        return wide && DeleteFileW(wide.get()) != 0;
+    }
 
     // Links are described as themselves, not as what they lead to.
     bool ListFolder(const char* folder, const char* prefix, EntryVisitor& visitor) override {
-        char pattern[2 * kMaxPathSize];
-        int length = std::snprintf(pattern, sizeof pattern, "%s\\%s*", folder, prefix);
-        if (length < 0 || static_cast<size_t>(length) >= sizeof pattern) return false;
-        WIN32_FIND_DATAA entry;
-        HANDLE listing = FindFirstFileA(pattern, &entry);
+        size_t size = std::strlen(folder) + std::strlen(prefix) + 3;
+        std::unique_ptr<char[]> pattern(new char[size]);
+        std::snprintf(pattern.get(), size, "%s\\%s*", folder, prefix);
+        WidePath wide(pattern.get());  // made full, which also folds a doubled '\'
+        if (!wide) return false;
+        WIN32_FIND_DATAW entry;
+        HANDLE listing = FindFirstFileW(wide.get(), &entry);
         if (listing == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
         size_t prefixLength = std::strlen(prefix);
+        char name[3 * MAX_PATH + 1];  // a name has at most MAX_PATH - 1 units
         do {
-            // The pattern matches short names too: only the name itself counts.
-            if (std::strncmp(entry.cFileName, prefix, prefixLength) != 0 ||
-                std::strcmp(entry.cFileName, ".") == 0 || std::strcmp(entry.cFileName, "..") == 0) {
+            // The pattern matches short names too: only the name itself counts. A name that is
+            // no valid UTF-16 cannot begin with the prefix, which is.
+            if (!ToUtf8(entry.cFileName, name, sizeof name) ||
+                std::strncmp(name, prefix, prefixLength) != 0 || std::strcmp(name, ".") == 0 ||
+                std::strcmp(name, "..") == 0) {
                 continue;
             }
             bool regular = !(entry.dwFileAttributes & kNoFile);
-            visitor.Visit({entry.cFileName, regular,
+            visitor.Visit({name, regular,
                            regular ? uint64_t{entry.nFileSizeHigh} << 32 | entry.nFileSizeLow : 0});
-        } while (FindNextFileA(listing, &entry));
+        } while (FindNextFileW(listing, &entry));
         FindClose(listing);
         return true;
     }
@@ -255,7 +342,7 @@ public:
     // not the one at `path` (and its identity tells a file elsewhere of the same name apart).
     // Opened for DELETE, so that RemoveOpened removes this very file.
     Handle OpenHere(const char* path) override {
-        FullPath full(path);
+        WidePath full(path);
         if (!full) return nullptr;
         HANDLE file = OnlyDiskFile(
             CreateFileW(full.get(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
@@ -287,6 +374,61 @@ public:
         CloseHandle(Native(file));
         return removed;
     }
+
+    // A device that cannot be opened without asking to read or write (the console) is tried so.
+    bool WhatIsAt(const char* path, Kind& kind) override {
+        WidePath wide(path);
+        if (!wide) return false;
+        kind = Kind::Nothing;
+        HANDLE file = OpenToAsk(wide);
+        if (file == INVALID_HANDLE_VALUE) {
+            DWORD error = GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+            file = CreateFileW(wide.get(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+            if (file == INVALID_HANDLE_VALUE) return false;
+        }
+        BY_HANDLE_FILE_INFORMATION information;
+        switch (GetFileType(file)) {
+            case FILE_TYPE_CHAR: kind = Kind::Device; break;
+            case FILE_TYPE_PIPE: kind = Kind::Pipe; break;
+            case FILE_TYPE_DISK:
+                kind = !GetFileInformationByHandle(file, &information) ? Kind::Other
+                       : information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY
+                           ? Kind::Folder
+                           : Kind::RegularFile;
+                break;
+            default: kind = Kind::Other; break;
+        }
+        CloseHandle(file);
+        return true;
+    }
+
+    bool SameFile(const char* first, const char* second) override {
+        FileNumber one, other;
+        return one.Read(first) && other.Read(second) && one == other;
+    }
+
+private:
+    // Where a file lies: its volume and its number on it.
+    struct FileNumber {
+        bool Read(const char* path) {
+            WidePath wide(path);
+            if (!wide) return false;
+            HANDLE file = OpenToAsk(wide);
+            if (file == INVALID_HANDLE_VALUE) return false;
+            BY_HANDLE_FILE_INFORMATION information;
+            bool read = GetFileInformationByHandle(file, &information) != 0;
+            CloseHandle(file);
+            if (!read) return false;
+            volume = information.dwVolumeSerialNumber;
+            number = uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow;
+            return true;
+        }
+        bool operator==(const FileNumber&) const = default;
+        DWORD volume = 0;
+        uint64_t number = 0;
+    };
 };
 
 }  // namespace

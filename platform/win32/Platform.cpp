@@ -1,7 +1,11 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 
+#include "platform/Files.h"
 #include "platform/Platform.h"
 
 namespace platform {
@@ -111,8 +115,15 @@ bool OwnModulePath(char* buffer, size_t size) {
             reinterpret_cast<LPCWSTR>(&anchor), &self)) {
         return false;
     }
-    DWORD length = GetModuleFileNameA(self, buffer, static_cast<DWORD>(size));
-    return length > 0 && length < size;  // length == size means the path was cut
+    // As long as the system takes a path, wherever the library lies: on the heap, for the stack
+    // of the thread that loads the library has a size this library does not know.
+    constexpr DWORD kUnits = kMaxPathUnits + 1;
+    std::unique_ptr<wchar_t[]> wide(new wchar_t[kUnits]);
+    DWORD length = GetModuleFileNameW(self, wide.get(), kUnits);
+    if (length == 0 || length >= kUnits) return false;  // length == kUnits: the path was cut
+    return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.get(), -1, buffer,
+                               static_cast<int>(std::min<size_t>(size, INT32_MAX)), nullptr,
+                               nullptr) > 0;
 }
 
 uint32_t CurrentProcessId() { return GetCurrentProcessId(); }

@@ -21,7 +21,8 @@ struct LogPathCase {
 class LogPathTest : public testing::TestWithParam<LogPathCase> {};
 
 TEST_P(LogPathTest, ReplacesFromTheLastDotOrAppends) {
-    char path[kLogPathSize];
+    platform::PathRoom room;
+    platform::PathText& path = room.text();
     const LogPathCase& c = GetParam();
     bool fits = LogPathFor(c.module, path);
     if (c.log) {
@@ -32,10 +33,10 @@ TEST_P(LogPathTest, ReplacesFromTheLastDotOrAppends) {
     }
 }
 
-// 255 characters and ".log" fill the 260-byte buffer with its zero; one more does not fit.
-const std::string kFittingModule(255, 'x');
+// A module path and ".log" that fill the buffer with its zero; one character more does not fit.
+const std::string kFittingModule(kLogPathSize - 5, 'x');
 const std::string kFittingLog = kFittingModule + ".log";
-const std::string kLongModule(256, 'x');
+const std::string kLongModule(kLogPathSize - 4, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, LogPathTest,
@@ -96,6 +97,23 @@ TEST(LoggerFileTest, OpeningAgainTruncatesTheEarlierLog) {
     }
     LoggerFile second(module.c_str());
     EXPECT_EQ(ReadFile(dir.path / "Tessal.log").find("first load"), std::string::npos);
+}
+
+// A library in folders named outside the ANSI code page, as UTF-8 deeper than 260 bytes (but not
+// as UTF-16), logs beside itself.
+TEST(LoggerFileTest, LogsBesideALibraryInFoldersOfAnyName) {
+    TempDir dir;
+    std::filesystem::path folder = dir.path / u8"Корват";
+    for (int depth = 0; depth < 12; ++depth) folder /= u8"日本のゲーム";
+    std::filesystem::create_directories(folder);
+    std::u8string module = (folder / "Tessal.dll").u8string();
+    ASSERT_GT(module.size(), 260u);
+    LoggerFile sink(reinterpret_cast<const char*>(module.c_str()));
+    ASSERT_NE(sink.file, nullptr);
+    sink.Info("beside the library");
+    std::vector<std::string> lines = ReadLines(folder / "Tessal.log");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "[INFO] beside the library");
 }
 
 TEST(LoggerFileTest, UnopenableFileDropsLinesSilently) {

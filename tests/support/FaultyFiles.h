@@ -97,6 +97,14 @@ public:
         if (Fails("ListFolder")) return false;
         return system_.ListFolder(folder, prefix, visitor);
     }
+    bool WhatIsAt(const char* path, Kind& kind) override {
+        if (Fails("WhatIsAt")) return false;
+        return system_.WhatIsAt(path, kind);
+    }
+    // Handed on as it is, and not written down: a comparison that fails only finds two files.
+    bool SameFile(const char* first, const char* second) override {
+        return system_.SameFile(first, second);
+    }
 
     Handle OpenHere(const char* path) override {
         if (Fails("OpenHere")) return nullptr;

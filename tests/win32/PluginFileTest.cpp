@@ -125,7 +125,7 @@ TEST_F(PluginFileTest, TakesItsPlatformServicesFromTheSystem) {
         {"kernel32.dll", "CloseHandle"},
         {"kernel32.dll", "GetModuleHandleW"},
         {"kernel32.dll", "GetModuleHandleExW"},
-        {"kernel32.dll", "GetModuleFileNameA"},
+        {"kernel32.dll", "GetModuleFileNameW"},
         {"kernel32.dll", "OutputDebugStringA"},
     };
     std::map<std::string, std::set<std::string>> imports = dll.Imports();

@@ -13,6 +13,7 @@
 #include "tools/layout/Command.h"
 #include "tools/layout/Compare.h"
 #include "tools/layout/Report.h"
+#include "tools/layout/Utf8Path.h"
 
 namespace layout {
 
@@ -25,33 +26,34 @@ using editor::save::CopyPlan;
 struct SaveInFolder {
     bool Find(const std::string& folder) {
         std::error_code error;
-        std::string path = (fs::path(folder) / editor::save::kFileName).string();
-        return fs::is_directory(folder, error) && path.size() < sizeof target &&
-               platform::Files().FinalPath(path.c_str(), target);
+        std::string path = Utf8(FsPath(folder) / editor::save::kFileName);
+        return fs::is_directory(FsPath(folder), error) &&
+               platform::Files().FinalPath(path.c_str(), target.text());
     }
     std::string Copy(uint32_t number) const {
-        char path[platform::kMaxPathSize];
-        return editor::save::CopyPath(target, number, path) ? path : "";
+        platform::PathRoom path;
+        return editor::save::CopyPath(Target(), number, path.text()) ? path.c_str() : "";
     }
     std::string Record() const {
-        char path[platform::kMaxPathSize];
-        return editor::save::RecordPath(target, path) ? path : "";
+        platform::PathRoom path;
+        return editor::save::RecordPath(Target(), path.text()) ? path.c_str() : "";
     }
     // The folder the save file lies in, whole, for a person to find it.
     std::string Folder() const {
         std::error_code error;
-        fs::path whole = fs::weakly_canonical(fs::absolute(target, error), error);
-        return (error ? fs::path(target) : whole).parent_path().string();
+        fs::path whole = fs::weakly_canonical(fs::absolute(FsPath(Target()), error), error);
+        return Utf8((error ? FsPath(Target()) : whole).parent_path());
     }
-    char target[platform::kMaxPathSize] = {};
+    const char* Target() const { return target.c_str(); }
+    platform::PathRoom target;
 };
 
-std::string Name(const std::string& path) { return fs::path(path).filename().string(); }
+std::string Name(const std::string& path) { return Utf8(FsPath(path).filename()); }
 
 // When a file was last written, in local time: for a copy, when its layout was saved.
 std::string WrittenAt(const std::string& path) {
     std::error_code error;
-    fs::file_time_type written = fs::last_write_time(path, error);
+    fs::file_time_type written = fs::last_write_time(FsPath(path), error);
     if (error) return "at an unknown time";
     std::time_t seconds =
         std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
@@ -107,10 +109,10 @@ int History(Console& console, const std::string& folder) {
     SaveInFolder save;
     if (!save.Find(folder)) return console.Refuse("cannot look in " + folder);
     std::vector<uint32_t> numbers, numbered;
-    if (!editor::save::ListCopies(save.target, numbers)) console.Say(RecordInTheWay(save));
+    if (!editor::save::ListCopies(save.Target(), numbers)) console.Say(RecordInTheWay(save));
     Layout now;
-    bool hasCurrent = ReadLayout(save.target, now);
-    console.out << Name(save.target) << " in " << save.Folder() << ": "
+    bool hasCurrent = ReadLayout(save.Target(), now);
+    console.out << Name(save.Target()) << " in " << save.Folder() << ": "
                 << (hasCurrent ? now.text : std::string("none (no file, or not readable)")) << "\n";
     if (numbers.empty()) console.out << "no layouts kept\n";
     for (auto number = numbers.rbegin(); number != numbers.rend(); ++number) {
@@ -126,7 +128,7 @@ int History(Console& console, const std::string& folder) {
     }
     // Files named as copies that no save kept: a player's own, or an earlier version's.
     std::string others;
-    editor::save::ListNumbered(save.target, numbered);
+    editor::save::ListNumbered(save.Target(), numbered);
     for (uint32_t number : numbered) {
         if (std::count(numbers.begin(), numbers.end(), number)) continue;
         others += (others.empty() ? "" : ", ") + Name(save.Copy(number));
@@ -182,7 +184,7 @@ bool CopyInto(const std::string& path, editor::save::SaveWriter& writer) {
 std::vector<std::string> Lost(const CopyPlan& plan, const SaveInFolder& save) {
     std::vector<std::string> lost;
     if (plan.replacedLost) {
-        lost.push_back("the layout " + Name(save.target) +
+        lost.push_back("the layout " + Name(save.Target()) +
                        " holds now (it cannot be kept: larger than " +
                        std::to_string(editor::save::kCopyMaxBytes) +
                        " bytes, not readable, or no number is free)");
@@ -201,22 +203,22 @@ int Restore(Console& console, const RestoreOptions& options) {
     SaveInFolder save;
     if (!save.Find(options.folder)) return console.Refuse("cannot look in " + options.folder);
     std::vector<uint32_t> kept;
-    if (!editor::save::ListCopies(save.target, kept)) return console.Refuse(RecordInTheWay(save));
+    if (!editor::save::ListCopies(save.Target(), kept)) return console.Refuse(RecordInTheWay(save));
     std::string copy = save.Copy(number);
     if (!std::count(kept.begin(), kept.end(), number)) {
         return console.Refuse(Name(copy) + " is no layout kept here (layout history lists them; " +
                               "a file of your own comes back by renaming it to " +
-                              Name(save.target) + ")");
+                              Name(save.Target()) + ")");
     }
-    if (HoldsTheCopy(save.target, copy)) {
-        console.out << Name(save.target) << " holds the layout of " << Name(copy)
+    if (HoldsTheCopy(save.Target(), copy)) {
+        console.out << Name(save.Target()) << " holds the layout of " << Name(copy)
                     << " already; nothing was written\n";
         return kDone;
     }
     editor::save::SaveWriter writer;
     std::string unwritten =
-        "cannot write " + std::string(save.target) + "; it and its copies are as they were";
-    if (!writer.Begin(save.target)) return console.Refuse(unwritten);
+        "cannot write " + std::string(save.Target()) + "; it and its copies are as they were";
+    if (!writer.Begin(save.Target())) return console.Refuse(unwritten);
     if (!CopyInto(copy, writer)) return console.Refuse("cannot read " + Name(copy) + " whole");
     if (!writer.Finish()) return console.Refuse(unwritten);
     std::vector<std::string> lost = Lost(writer.Plan(), save);
@@ -230,8 +232,8 @@ int Restore(Console& console, const RestoreOptions& options) {
     editor::save::SaveOutcome outcome = writer.Commit(&done);
     if (outcome == editor::save::SaveOutcome::Failed) return console.Refuse(unwritten);
     Layout restored;
-    ReadLayout(save.target, restored);
-    console.out << "restored " << Name(copy) << " as " << Name(save.target) << ": " << restored.text
+    ReadLayout(save.Target(), restored);
+    console.out << "restored " << Name(copy) << " as " << Name(save.Target()) << ": " << restored.text
                 << "\n";
     if (done.keptAs) {
         console.out << "the layout it replaced is " << Name(save.Copy(done.keptAs))
@@ -240,7 +242,7 @@ int Restore(Console& console, const RestoreOptions& options) {
         console.Say("kept no copy of the layout it replaced");
     }
     for (uint32_t gone : done.taken) {
-        console.out << Name(save.Copy(gone)) << " went: " << Name(save.target)
+        console.out << Name(save.Copy(gone)) << " went: " << Name(save.Target())
                     << " holds its layout now\n";
     }
     for (uint32_t gone : done.older) console.out << Name(save.Copy(gone)) << " went\n";

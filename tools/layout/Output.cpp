@@ -1,16 +1,15 @@
 #include "tools/layout/Output.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <system_error>
 
 #include "editor/SaveCopies.h"
 #include "platform/Files.h"
+#include "tools/layout/Utf8Path.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -18,15 +17,18 @@
 
 namespace layout {
 
-namespace fs = std::filesystem;
-
 namespace {
 
+using Kind = platform::FileSystem::Kind;
+
+// Opens a device or a pipe as it stands, never creating anything.
+int OpenToWrite(const std::string& path) {
 #if defined(_WIN32)
-constexpr int kOpenToWrite = O_WRONLY | O_BINARY;
+    return _wopen(FsPath(path).c_str(), O_WRONLY | O_BINARY);
 #else
-constexpr int kOpenToWrite = O_WRONLY | O_NOCTTY | O_CLOEXEC;
+    return open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
 #endif
+}
 
 class StandardOutput final : public Output {
 public:
@@ -128,9 +130,9 @@ protected:
 
 private:
     std::string Copy(uint32_t number) const {
-        char path[platform::kMaxPathSize];
-        if (!editor::save::CopyPath(writer_.Target(), number, path)) return {};
-        return fs::path(path).filename().string();
+        platform::PathRoom path;
+        if (!editor::save::CopyPath(writer_.Target(), number, path.text())) return {};
+        return Utf8(FsPath(path.c_str()).filename());
     }
 
     editor::save::SaveWriter writer_;
@@ -159,21 +161,8 @@ std::unique_ptr<Output> Replacing(const std::string& path, std::string& problem,
     return output;
 }
 
-// A device or a pipe at `path` that the file system does not show as one: Windows knows its
-// devices (NUL, CON) by their names only. Null when there is none.
-std::unique_ptr<Output> UnlistedDevice(const std::string& path) {
-    int descriptor = open(path.c_str(), kOpenToWrite);
-    if (descriptor < 0) return nullptr;
-    struct stat status;
-    if (fstat(descriptor, &status) == 0 && (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))) {
-        return std::make_unique<DirectOutput>(descriptor);
-    }
-    close(descriptor);
-    return nullptr;
-}
-
 std::unique_ptr<Output> Direct(const std::string& path, std::string& problem) {
-    int descriptor = open(path.c_str(), kOpenToWrite);
+    int descriptor = OpenToWrite(path);
     if (descriptor < 0) {
         problem = "cannot write " + path + ": " + std::generic_category().message(errno);
         return nullptr;
@@ -190,19 +179,23 @@ std::unique_ptr<Output> Output::Open(const std::string& path, std::ostream& stan
         problem = "cannot write a file without a name";
         return nullptr;
     }
-    std::error_code error;
-    fs::file_status status = fs::status(path, error);  // of what a link names
-    switch (status.type()) {
-        case fs::file_type::regular: return Replacing(path, problem, kind);
-        case fs::file_type::not_found:
-            if (std::unique_ptr<Output> device = UnlistedDevice(path)) return device;
-            return Replacing(path, problem, kind);
-        case fs::file_type::character:
-        case fs::file_type::block:
-        case fs::file_type::fifo: return Direct(path, problem);
-        case fs::file_type::directory: problem = "cannot write " + path + ": it is a folder"; break;
-        case fs::file_type::none: problem = "cannot write " + path + ": " + error.message(); break;
-        default: problem = "cannot write " + path + ": it is no file, device or pipe"; break;
+    // What a link names; on Windows a device (NUL, CON) by its name too.
+    Kind what = Kind::Nothing;
+    if (!platform::Files().WhatIsAt(path.c_str(), what)) {
+        problem =
+            "cannot write " + path +
+            ": what is there cannot be told (no permission, or links that go round in a loop)";
+        return nullptr;
+    }
+    switch (what) {
+        case Kind::Nothing:
+        case Kind::RegularFile: return Replacing(path, problem, kind);
+        case Kind::Device:
+        case Kind::Pipe: return Direct(path, problem);
+        case Kind::Folder: problem = "cannot write " + path + ": it is a folder"; break;
+        case Kind::Other:
+            problem = "cannot write " + path + ": it is no file, device or pipe";
+            break;
     }
     return nullptr;
 }
@@ -222,8 +215,7 @@ bool Output::Flush() {
 bool Output::Finish() { return Flush() && Complete(); }
 
 bool SameFile(const std::string& first, const std::string& second) {
-    std::error_code error;
-    return fs::equivalent(first, second, error) && !error;
+    return platform::Files().SameFile(first.c_str(), second.c_str());
 }
 
 }  // namespace layout

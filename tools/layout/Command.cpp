@@ -1,5 +1,6 @@
 #include "tools/layout/Command.h"
 
+#include "tools/InputFiles.h"
 #include "tools/layout/Report.h"
 
 namespace layout {
@@ -17,8 +18,7 @@ bool Console::OpenSave(const std::string& path, SaveReader& save) {
         return false;
     }
     if (KindOf(save.Head()) == FileKind::Json) {
-        Refuse(path + " holds a JSON text, not a save: `layout from-json " + path +
-               " -o ObjectSave.bin` makes a save of it");
+        Refuse(tools::JsonIsNoSave(path));
         return false;
     }
     return true;

@@ -167,9 +167,4 @@ bool Output::Flush() {
 
 bool Output::Finish() { return Flush() && Complete(); }
 
-bool SameFile(const std::string& first, const std::string& second) {
-    std::error_code error;
-    return fs::equivalent(first, second, error) && !error;
-}
-
 }  // namespace layout

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "tools/InputFiles.h"
+
 namespace layout {
 
 class Output {
@@ -52,8 +54,7 @@ private:
     bool failed_ = false;
 };
 
-// Whether two paths name one file, through links and other spellings alike: one device and one
-// file number. False when either names nothing.
-bool SameFile(const std::string& first, const std::string& second);
+// Whether two paths name one file: the sandbox's rule too (tools/InputFiles.h).
+using tools::SameFile;
 
 }  // namespace layout

@@ -1,13 +1,13 @@
 #include "tools/sandbox/Play.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "bridge/SharedCell.h"
 #include "editor/KeyCodes.h"
 #include "editor/Menu.h"
 #include "editor/SaveFormat.h"
 #include "host/WaitUntil.h"
+#include "tools/sandbox/FileAccess.h"
 #include "tools/sandbox/ScriptWords.h"
 #include "tools/sandbox/Visit.h"
 
@@ -21,10 +21,10 @@ using Failure = std::optional<std::string>;
 constexpr size_t kShownStep = 200;  // bytes of a step's text a message shows
 
 bool AppendBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    OutputFile out(path, OutputFile::Mode::Append);
+    out.stream().write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+    return out.Close();
 }
 
 // The player's disk between two frames.
@@ -35,7 +35,7 @@ Failure ChangeSaveFile(const fs::path& path, const SaveFileStep& step) {
         fs::remove_all(path, error);
         if (!error && step.action == Kind::Folder) fs::create_directory(path, error);
         if (error) return "savefile: " + error.message();
-        if (step.action == Kind::Empty && !std::ofstream(path, std::ios::binary)) {
+        if (step.action == Kind::Empty && !OutputFile(path).Close()) {
             return "savefile: cannot create " + path.string();
         }
         return std::nullopt;

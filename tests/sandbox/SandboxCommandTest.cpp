@@ -1,8 +1,11 @@
 // The sandbox command as a person runs it, where its files meet theirs: it writes no output over
-// one of its inputs, and never waits for a FIFO in its output folder.
+// one of its inputs, never waits for a FIFO in its output folder, and a run stopped with Ctrl-C
+// ends as a finished run does, its outputs whole and listed, so that the next run into the same
+// folder takes them for its own.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +13,7 @@
 
 #include "tests/sandbox/WindowProcess.h"
 #include "tests/support/TempDir.h"
+#include "tools/sandbox/Interruption.h"
 #include "tools/sandbox/OutputFolder.h"
 
 namespace {
@@ -21,6 +25,10 @@ using std::chrono::seconds;
 constexpr seconds kLimit{60};  // only a hang runs into it
 
 constexpr const char* kPlay = "state 1\ntap F12\nframe\nwait texture\nclick SPAWN\nframes 20\n";
+// Far longer than any test waits: only an interruption ends it early.
+constexpr const char* kLongPlay =
+    "state 1\ntap F12\nframe\nwait texture\nclick SPAWN\nframes 1000000\nexpect props 1\n";
+
 std::vector<std::string> Environment() {
     return window_test::Environment({}, {"ASAN_OPTIONS=detect_leaks=0"});
 }
@@ -31,6 +39,17 @@ void Put(const fs::path& path, const std::string& bytes) {
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// Waits at most kLimit until `done` holds; false when it never did.
+template <typename Condition>
+bool WaitUntil(Condition done) {
+    auto deadline = std::chrono::steady_clock::now() + kLimit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 class SandboxCommand : public testing::Test {
@@ -98,6 +117,85 @@ TEST_F(SandboxCommand, AListOfOutputsThatIsAFifoIsRefusedAtOnce) {
         EXPECT_TRUE(Contains(result.err, "sandbox-outputs.txt, which is not the sandbox's list"))
             << result.err;
     }
+}
+
+// Ctrl-C stops the play between two frames; the plug-in is unloaded and every output written
+// and listed, the account says where the play stopped, and the next run into the folder goes.
+TEST_F(SandboxCommand, CtrlCEndsAPlayWithItsOutputsWholeAndListed) {
+    Put(dir.path / "long.play", kLongPlay);
+    fs::path out = dir.path / "out";
+    {
+        Process sandbox({TESSAL_SANDBOX_FILE, "long.play", "-o", "out"}, Environment(),
+                        dir.path / "run.out", dir.path / "run.err", -1, -1, dir.path);
+        ASSERT_TRUE(sandbox.started());
+        // The trace grows as the frames come: the play is under way.
+        ASSERT_TRUE(WaitUntil([&] {
+            std::error_code error;
+            return fs::file_size(out / "trace.jsonl", error) > 0 && !error;
+        }));
+        sandbox.Signal(SIGINT);
+        std::optional<int> code = sandbox.WaitFor(kLimit);
+        ASSERT_TRUE(code) << "the interrupted run did not end";
+        EXPECT_EQ(*code, 1);
+    }
+    EXPECT_EQ(ReadFile(dir.path / "run.err"),
+              "sandbox: long.play:6: interrupted by Ctrl-C (SIGINT)\n");
+    std::string account = ReadFile(out / "account.txt");
+    EXPECT_TRUE(Contains(account,
+                         ": the play stopped at long.play:6: interrupted by Ctrl-C "
+                         "(SIGINT)\n"))
+        << account;
+    EXPECT_FALSE(Contains(account, "expect props 1 did not hold"));
+    EXPECT_TRUE(Contains(ReadFile(out / "Tessal.log"), "Tessal - Shutdown"));
+    EXPECT_FALSE(Contains(ReadFile(out / sandbox::kOutputListName), "unfinished"));
+    Put(dir.path / "my.play", kPlay);
+    Result next = Run({"my.play", "-o", "out"});
+    EXPECT_EQ(next.code, 0) << next.err;
+}
+
+// In the window Ctrl-C closes it as Escape does: the record holds the session up to its last
+// frame and plays it again to the same trace. SDL_VIDEODRIVER=dummy runs the window, and its
+// frames, unseen.
+TEST_F(SandboxCommand, CtrlCClosesTheWindowWithTheRecordWhole) {
+    Put(dir.path / "on.play", "state 1\ntap F12\nframe\nwait texture\n");  // a few frames
+    fs::path out = dir.path / "out";
+    {
+        Process sandbox(
+            {TESSAL_SANDBOX_FILE, "on.play", "--window", "--record", "hand.play", "-o", "out"},
+            window_test::Environment({}, {"SDL_VIDEODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}),
+            dir.path / "run.out", dir.path / "run.err", -1, -1, dir.path);
+        ASSERT_TRUE(sandbox.started());
+        // The window's frames, far past the script's, come into the trace.
+        ASSERT_TRUE(WaitUntil([&] {
+            return Contains(ReadFile(out / "trace.jsonl"), "{\"frame\":30,") || sandbox.Ended();
+        }));
+        sandbox.Signal(SIGINT);
+        std::optional<int> code = sandbox.WaitFor(kLimit);
+        ASSERT_TRUE(code) << "the window did not close";
+        EXPECT_EQ(*code, 0) << ReadFile(dir.path / "run.err");
+    }
+    EXPECT_FALSE(Contains(ReadFile(out / sandbox::kOutputListName), "unfinished"));
+    std::string record = ReadFile(dir.path / "hand.play");
+    EXPECT_TRUE(Contains(record, "# ---- by hand in the window ----\n")) << record;
+    Result replay = Run({"hand.play", "-o", "replay"});
+    EXPECT_EQ(replay.code, 0) << replay.err;
+    EXPECT_EQ(ReadFile(dir.path / "replay" / "trace.jsonl"), ReadFile(out / "trace.jsonl"))
+        << record;
+}
+
+// A signal's handler only notes it; the next one of its kind ends the process, as it would
+// have without the sandbox, so that a run that hangs can still be stopped.
+TEST(Interruption, TheFirstSignalIsNotedAndTheSecondEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            sandbox::CatchInterruptions();
+            std::raise(SIGTERM);
+            if (sandbox::Interruption() != "stopped by SIGTERM") std::exit(3);
+            std::raise(SIGTERM);
+            std::exit(0);
+        },
+        testing::KilledBySignal(SIGTERM), "");
 }
 
 }  // namespace

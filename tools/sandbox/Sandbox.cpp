@@ -157,14 +157,18 @@ struct RunFiles {
     std::unique_ptr<FileReader> plugin, seed;
 };
 
-// Whether a run writes a file of this name into its output folder: its outputs, their list,
-// and what the editor's saves make beside the save file ("ObjectSave.bin.<number>", its
-// temporary files).
+// What the editor's saves make beside the save file: "ObjectSave.bin.<number>", the copies they
+// keep, and their temporary files.
+bool BesideTheSave(const std::string& name) {
+    return name.starts_with(std::string(kSaveName) + ".");
+}
+
+// Whether a run writes a file of this name into its output folder.
 bool IsRunName(const std::string& name) {
     for (const char* own : {kLogName, kSaveName, kTraceName, kAccountName, kOutputListName}) {
         if (name == own) return true;
     }
-    return name == PluginFileName() || name.starts_with(std::string(kSaveName) + ".");
+    return name == PluginFileName() || BesideTheSave(name);
 }
 
 // The name among the run's in the output folder that `path` names, or would name once the run
@@ -179,26 +183,38 @@ std::string RunNameAt(const fs::path& path, const fs::path& out, const OutputFol
     return IsRunName(name) && tools::SamePlace(path, out / name) ? name : std::string();
 }
 
-// The files the run reads, as a refusal names them.
+// The files the run reads.
 struct Input {
-    std::string what;
+    enum class Role { Script, Plugin, Seed };
+    Role role;
+    std::string what;  // as a refusal names it
     fs::path path;
+
+    // Which of the run's files in the folder it may be: the seed the folder's own save file or
+    // a copy an earlier run's save kept (both are read before anything is written), the plug-in
+    // the one there, loaded where it lies.
+    bool MayBe(const std::string& name) const {
+        if (role == Role::Seed) return name == kSaveName || BesideTheSave(name);
+        return role == Role::Plugin && name == PluginFileName();
+    }
 };
 
 std::vector<Input> InputsOf(const SandboxOptions& options) {
     std::vector<Input> inputs;
-    if (!options.script.empty()) inputs.push_back({"the play script", options.script});
-    inputs.push_back({"the plug-in", options.plugin});
+    if (!options.script.empty()) {
+        inputs.push_back({Input::Role::Script, "the play script", options.script});
+    }
+    inputs.push_back({Input::Role::Plugin, "the plug-in", options.plugin});
     if (options.seedSave) {
-        inputs.push_back({"the save file " + options.seedOption + " reads", *options.seedSave});
+        inputs.push_back({Input::Role::Seed, "the save file " + options.seedOption + " reads",
+                          *options.seedSave});
     }
     return inputs;
 }
 
 // Why the run may not write what it is asked to: an output that would land on one of its
-// inputs (by whatever name) or on another of its outputs, a line for each. Nothing is written
-// then. The seed may be the folder's own save file or a copy an earlier run's save kept (both
-// are read before anything is written), the plug-in the one in the folder, loaded where it lies.
+// inputs (by whatever name) or on another of its outputs, or an input that is one of the files
+// the run writes; a line for each. Nothing is written then.
 std::vector<std::string> Overwritten(const SandboxOptions& options, const RunFiles& files,
                                      const OutputFolder& folder) {
     std::vector<std::string> refusals;
@@ -227,16 +243,25 @@ std::vector<std::string> Overwritten(const SandboxOptions& options, const RunFil
     }
     for (const Input& input : inputs) {
         std::string name = RunNameAt(input.path, files.out, folder);
-        bool seed = options.seedSave && input.path == *options.seedSave;
-        bool taken = seed ? name == kSaveName || name.starts_with(std::string(kSaveName) + ".")
-                          : name == PluginFileName() && input.path == options.plugin;
-        if (name.empty() || taken) continue;
-        refusals.push_back(seed ? options.seedOption + ": " + input.path.string() +
-                                      " is one of the files the run writes (" + name + ")"
-                                : input.what + " " + input.path.string() +
-                                      " is one of the files the run writes (" + name + ")");
+        if (name.empty() || input.MayBe(name)) continue;
+        std::string which = input.role == Input::Role::Seed ? options.seedOption + ":" : input.what;
+        refusals.push_back(which + " " + input.path.string() +
+                           " is one of the files the run writes (" + name + ")");
     }
     return refusals;
+}
+
+// Which of the output folder's files the plug-in and the seed are, when they are any.
+void PlaceInputs(const SandboxOptions& options, const OutputFolder& folder, RunFiles& files) {
+    files.pluginInPlace = RunNameAt(options.plugin, files.out, folder) == PluginFileName();
+    if (files.pluginInPlace) files.spared.insert(PluginFileName());
+    if (!options.seedSave) return;
+    std::string name = RunNameAt(*options.seedSave, files.out, folder);
+    std::vector<std::string> left = folder.Names();
+    files.seedInPlace = name == kSaveName;
+    if (!files.seedInPlace && std::find(left.begin(), left.end(), name) != left.end()) {
+        files.seedLeftByARun = name;
+    }
 }
 
 // Opens the plug-in and the seed, which must be files the run can read; the seed a save, not
@@ -423,16 +448,7 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
         files.out, {kLogName, kSaveName, kTraceName, kAccountName, PluginFileName()}, kSaveName);
     run.errors = Overwritten(options, files, folder);
     if (!run.errors.empty() || !OpenInputs(options, files, run)) return run;
-    files.pluginInPlace = RunNameAt(options.plugin, files.out, folder) == PluginFileName();
-    if (files.pluginInPlace) files.spared.insert(PluginFileName());
-    if (options.seedSave) {
-        std::string name = RunNameAt(*options.seedSave, files.out, folder);
-        std::vector<std::string> left = folder.Names();
-        files.seedInPlace = name == kSaveName;
-        if (!files.seedInPlace && std::find(left.begin(), left.end(), name) != left.end()) {
-            files.seedLeftByARun = name;
-        }
-    }
+    PlaceInputs(options, folder, files);
     std::error_code error;
     fs::create_directories(files.out, error);
     if (error) {

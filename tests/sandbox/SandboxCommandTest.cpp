@@ -29,8 +29,9 @@ constexpr const char* kPlay = "state 1\ntap F12\nframe\nwait texture\nclick SPAW
 constexpr const char* kLongPlay =
     "state 1\ntap F12\nframe\nwait texture\nclick SPAWN\nframes 1000000\nexpect props 1\n";
 
+// The window, where a command opens one, runs unseen.
 std::vector<std::string> Environment() {
-    return window_test::Environment({}, {"ASAN_OPTIONS=detect_leaks=0"});
+    return window_test::Environment({}, {"SDL_VIDEODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
 }
 
 void Put(const fs::path& path, const std::string& bytes) {
@@ -162,8 +163,7 @@ TEST_F(SandboxCommand, CtrlCClosesTheWindowWithTheRecordWhole) {
     {
         Process sandbox(
             {TESSAL_SANDBOX_FILE, "on.play", "--window", "--record", "hand.play", "-o", "out"},
-            window_test::Environment({}, {"SDL_VIDEODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}),
-            dir.path / "run.out", dir.path / "run.err", -1, -1, dir.path);
+            Environment(), dir.path / "run.out", dir.path / "run.err", -1, -1, dir.path);
         ASSERT_TRUE(sandbox.started());
         // The window's frames, far past the script's, come into the trace.
         ASSERT_TRUE(WaitUntil([&] {
@@ -183,19 +183,38 @@ TEST_F(SandboxCommand, CtrlCClosesTheWindowWithTheRecordWhole) {
         << record;
 }
 
-// A signal's handler only notes it; the next one of its kind ends the process, as it would
-// have without the sandbox, so that a run that hangs can still be stopped.
-TEST(Interruption, TheFirstSignalIsNotedAndTheSecondEndsTheProcess) {
+// A signal's handler only notes it, and stays: tools that stop a process send their signal
+// twice (timeout(1) to the process and to its group), and the second must not end the run
+// before it has written its outputs.
+TEST(Interruption, EverySignalIsOnlyNoted) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             sandbox::CatchInterruptions();
             std::raise(SIGTERM);
-            if (sandbox::Interruption() != "stopped by SIGTERM") std::exit(3);
             std::raise(SIGTERM);
-            std::exit(0);
+            std::exit(sandbox::Interruption() == "stopped by SIGTERM" ? 0 : 3);
         },
-        testing::KilledBySignal(SIGTERM), "");
+        testing::ExitedWithCode(0), "");
+}
+
+// As `timeout -s INT` stops it: the signal to the sandbox and to its process group at once.
+TEST_F(SandboxCommand, ASignalSentTwiceEndsThePlayAsOnce) {
+    Put(dir.path / "long.play", kLongPlay);
+    fs::path out = dir.path / "out";
+    Process sandbox({TESSAL_SANDBOX_FILE, "long.play", "-o", "out"}, Environment(),
+                    dir.path / "run.out", dir.path / "run.err", -1, -1, dir.path);
+    ASSERT_TRUE(sandbox.started());
+    ASSERT_TRUE(WaitUntil([&] {
+        std::error_code error;
+        return fs::file_size(out / "trace.jsonl", error) > 0 && !error;
+    }));
+    sandbox.Signal(SIGINT);
+    sandbox.Signal(SIGINT);
+    std::optional<int> code = sandbox.WaitFor(kLimit);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 1);
+    EXPECT_FALSE(Contains(ReadFile(out / sandbox::kOutputListName), "unfinished"));
 }
 
 }  // namespace

@@ -10,10 +10,12 @@ namespace {
 volatile std::sig_atomic_t g_signal = 0;
 std::atomic<const char*> g_reason{nullptr};
 
-// All a handler may do: note the signal, and let the next one of its kind end the process.
+// All a handler may do: note the signal. It stays the handler (Windows resets a handler to the
+// default before calling it): a second signal of the kind is no reason to end the process at
+// once, as tools that stop a process send theirs twice (timeout(1) to it and to its group).
 extern "C" void NoteSignal(int signal) {
     g_signal = signal;
-    std::signal(signal, SIG_DFL);
+    std::signal(signal, NoteSignal);
 }
 
 constexpr int kCaught[] = {

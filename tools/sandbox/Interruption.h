@@ -2,8 +2,8 @@
 // A run stopped from outside: Ctrl-C (SIGINT), SIGTERM or SIGHUP, or the window's display gone.
 // A signal handler may only note it; the play then stops between two frames and the run ends as
 // it ends on its own: the plug-in is unloaded, and every output is written and listed, so that
-// the next run into the folder knows them for the sandbox's. A second signal of the same kind
-// ends the process at once, as it would without the sandbox.
+// the next run into the folder knows them for the sandbox's. Every wait of the run is bounded,
+// so it ends within seconds; SIGQUIT (Ctrl-\) and SIGKILL still end it at once.
 #include <optional>
 #include <string>
 

@@ -50,14 +50,15 @@ bool IsFifo(const Status&) { return false; }
 bool IsSocket(const Status&) { return false; }
 #else
 using Status = struct stat;
-// O_NONBLOCK makes the open of a FIFO return at once; on a regular file it changes nothing.
+// Makes the open of a FIFO return at once; on a regular file it changes nothing.
+constexpr int kNoWait = O_NONBLOCK;
 int OpenToRead(const fs::path& path) {
-    return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return open(path.c_str(), O_RDONLY | kNoWait | O_NOCTTY | O_CLOEXEC);
 }
 // Never through a link (O_NOFOLLOW); a FIFO without a reader fails at once (ENXIO).
 int OpenToWrite(const fs::path& path, bool append) {
     return open(path.c_str(),
-                O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC) | O_NONBLOCK | O_NOFOLLOW |
+                O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC) | kNoWait | O_NOFOLLOW |
                     O_NOCTTY | O_CLOEXEC,
                 0666);
 }

@@ -122,8 +122,9 @@ std::optional<ScriptError> Player::Play(const std::vector<Step>& steps) {
         }
         Failure failure = Run(step.action);
         record_.AfterStep();
-        if (Failure stop = failure ? std::nullopt : Interruption()) {
-            return Stopped(step.line, *stop);  // its frames stopped at once
+        // A step whose frames all ran is played, whenever the interruption came.
+        if (Failure stop = failure || !frameRefused_ ? std::nullopt : Interruption()) {
+            return Stopped(step.line, *stop);
         }
         if (failure) {
             record_.Failed("the play stopped at " + Site(step.line) + *failure);
@@ -144,7 +145,8 @@ std::optional<ScriptError> Player::Stopped(int line, const std::string& why) {
 }
 
 bool Player::Frame() {
-    if (Interruption()) return false;
+    frameRefused_ = frameRefused_ || Interruption();
+    if (frameRefused_) return false;
     size_t first = host_.natives.calls.size();
     host_.RunFrame();
     afterFrame(FrameCalls(host_.natives.calls).subspan(first));

@@ -37,7 +37,8 @@ public:
     // frames when the run is interrupted (Interruption.h). Expectations that do not hold are
     // collected in `unmet`; the play goes on after them.
     std::optional<ScriptError> Play(const std::vector<Step>& steps);
-    // Whether a play stopped at an interruption: nothing plays after it.
+    // Whether a play stopped at an interruption before it had played every step: the step it
+    // stopped at ran none of its frames, or only some, and nothing plays after it.
     bool interrupted() const { return stopTold_; }
 
     // Run after every frame a step runs, with the calls the plug-in made in it; notes the frame
@@ -72,6 +73,7 @@ private:
     PlayFiles files_;
     int32_t watcherState_ = 0;  // the state the watcher last acted on; it starts remembering 0
     GameTypes::scrThread* editorThread_ = nullptr;  // as last seen in the table
+    bool frameRefused_ = false;                     // a frame was not run for an interruption
     bool stopTold_ = false;  // a play stopped at an interruption, which the record tells
 };
 

@@ -64,6 +64,14 @@ bool Says(const std::vector<std::string>& account, const std::string& part) {
     });
 }
 
+// `count` lines of the account from the first that begins with `start` (fewer at its end).
+std::vector<std::string> LinesFrom(const std::vector<std::string>& account,
+                                   const std::string& start, size_t count) {
+    auto first = std::find_if(account.begin(), account.end(),
+                              [&](const std::string& line) { return line.starts_with(start); });
+    return {first, first + std::min<ptrdiff_t>(count, account.end() - first)};
+}
+
 class SandboxPlay : public testing::Test {
 protected:
     sandbox::SandboxRun Play(const std::string& script, const std::string& out = "out",
@@ -289,7 +297,110 @@ TEST_F(SandboxPlay, TheDemoSavesExactlyThePropsItPlaced) {
         ASSERT_NE(line, run.account.end()) << part << " in its place";
     }
     EXPECT_TRUE(Says(run.account, "the editor is off, the counter last read 3"));
-    EXPECT_TRUE(Says(run.account, "6 props stand in the world"));
+
+    // The props CLEAR left standing are told apart from the ones LOAD put in the table, and each
+    // pan is told on its own: A there, D back.
+    EXPECT_EQ(LinesFrom(run.account, "6 props stand in the world", 7),
+              (std::vector<std::string>{
+                  "6 props stand in the world: 3 in the editor's table, which SAVE writes, and 3 "
+                  "out of it, which CLEAR or LOAD left standing and SAVE leaves out:",
+                  "    prop 4: model 0 at (124, -45, 10.135), upright, room 10775  <- not in the "
+                  "table since CLEAR in frame 118",
+                  "    prop 5: model 0 at (116, -45, 10.135), turned 45.0 degrees about (0, 0, 1), "
+                  "room 10775  <- not in the table since CLEAR in frame 118",
+                  "    prop 6: model 2 at (120, -48, 10.242), upright, room 10775  <- not in the "
+                  "table since CLEAR in frame 118",
+                  "    prop 8: model 0 at (124, -45, 10.135), upright, room 10775",
+                  "    prop 9: model 0 at (116, -45, 10.135), turned 45.0 degrees about (0, 0, 1), "
+                  "room 10775",
+                  "    prop 10: model 2 at (120, -48, 10.242), upright, room 10775"}));
+    EXPECT_TRUE(Says(run.account,
+                     "frames 6-25: panned the camera: its anchor went from (120.5, -45.25, "
+                     "10.304) to (124.448, -44.608, 10.304)"));
+    EXPECT_TRUE(Says(run.account,
+                     "frames 28-47: panned the camera: its anchor went from (124.448, -44.608, "
+                     "10.304) to (120.5, -45.25, 10.304)"));
+}
+
+// A move that turns back or aside begins a line of its own, however soon it follows: one line
+// for both would tell where the camera (or the prop) started and ended, and hide the way.
+TEST_F(SandboxPlay, EachWayAMoveTakesIsToldOnItsOwn) {
+    sandbox::SandboxRun run = Play(R"(state 1
+tap F12
+frame
+wait texture
+down W
+frames 5
+up W
+down S
+frames 5
+up S
+frame
+down D
+frames 3
+up D
+down W
+frames 3
+up W
+click SPAWN
+cursor 0.4 0.5
+down LBUTTON
+frame
+drag 25 0 2
+drag 25 5 2            # on much the same way: the same line
+drag -25 0 2           # back
+up LBUTTON
+)");
+    ASSERT_TRUE(run.errors.empty()) << run.errors[0];
+    std::vector<std::string> moves;
+    std::copy_if(run.account.begin(), run.account.end(), std::back_inserter(moves),
+                 [](const std::string& line) {
+                     return line.find(": panned the camera") != std::string::npos ||
+                            line.find(": moved prop") != std::string::npos;
+                 });
+    EXPECT_EQ(moves,
+              (std::vector<std::string>{
+                  "frames 5-9: panned the camera: its anchor went from (120.5, -45.25, 10.304) to "
+                  "(120.564, -45.645, 10.304)",
+                  "frames 10-14: panned the camera: its anchor went from (120.564, -45.645, "
+                  "10.304) to (120.5, -45.25, 10.304)",
+                  "frames 16-18: panned the camera: its anchor went from (120.5, -45.25, 10.304) "
+                  "to (120.263, -45.289, 10.304)",
+                  "frames 19-21: panned the camera: its anchor went from (120.263, -45.289, "
+                  "10.304) to (120.302, -45.525, 10.304)",
+                  "frames 24-27: moved prop 4 from (120, -46, 10.307) to (119.2, -45.92, 10.307)",
+                  "frames 28-29: moved prop 4 from (119.2, -45.92, 10.307) to (119.6, -45.92, "
+                  "10.307)"}));
+}
+
+// The account follows the editor's table only as far as the host shows it: a CLEAR whose
+// click the host could not flash is not seen, and then the account does not say which props
+// are out of the table, since it cannot tell.
+TEST_F(SandboxPlay, WhatTheTableHoldsIsToldOnlyWhenTheCounterAgrees) {
+    const std::string script =
+        "state 1\ntap F12\nframe\nwait texture\nclick SPAWN 2\n"
+        "savefile record 3 0x2A17 110 -40 10 0 0 0 1\nclick LOAD\nframe\n"
+        "click CLEAR\nclick SPAWN\nframe\n";
+    sandbox::SandboxRun seen = Play(script, "seen");
+    ASSERT_TRUE(seen.errors.empty()) << seen.errors[0];
+    EXPECT_EQ(LinesFrom(seen.account, "4 props stand in the world", 5),
+              (std::vector<std::string>{
+                  "4 props stand in the world: 1 in the editor's table, which SAVE writes, and 3 "
+                  "out of it, which CLEAR or LOAD left standing and SAVE leaves out:",
+                  "    prop 4: model 0 at (120, -46, 10.304), upright, room 10775  <- not in the "
+                  "table since LOAD in frame 8",
+                  "    prop 5: model 0 at (120, -46, 10.304), upright, room 10775  <- not in the "
+                  "table since LOAD in frame 8",
+                  "    prop 6: model 3 at (110, -40, 10), upright, room 10775  <- not in the "
+                  "table since CLEAR in frame 9",
+                  "    prop 7: model 0 at (120, -46, 10.304), upright, room 10775"}));
+
+    sandbox::SandboxRun hidden = Play(script, "hidden", {"DISPLAY_TEXT_WITH_LITERAL_STRING"});
+    ASSERT_TRUE(hidden.errors.empty()) << hidden.errors[0];
+    EXPECT_TRUE(Says(hidden.account, "the counter last read 1"));
+    EXPECT_TRUE(Says(hidden.account, "4 props stand in the world:"));
+    EXPECT_FALSE(Says(hidden.account, "the editor's table"));
+    EXPECT_FALSE(Says(hidden.account, "not in the table"));
 }
 
 }  // namespace
@@ -340,7 +451,7 @@ INSTANTIATE_TEST_SUITE_P(
         Expected{"expect save folder", "ObjectSave.bin holds 36 bytes"},
         Expected{"expect record 0 model 0 room 0x2A17 at 120 -46 10.304 rotation 0 0 0 1", nullptr},
         Expected{"expect record 0 model 0 room 0x2A18 at 120 -46 10.304 rotation 0 0 0 1",
-                 "record 0 is model 0 room 0x2A17 at 120 -46 10.304 rotation 0 0 0 1"},
+                 "record 0 is model 0 room 10775 at 120 -46 10.304 rotation 0 0 0 1"},
         Expected{"expect record 1 model 0 room 0 at 0 0 0 rotation 0 0 0 1",
                  "ObjectSave.bin holds 1 whole records"},
         Expected{"expect copy 1 none", nullptr},  // the save replaced no file
@@ -428,7 +539,7 @@ TEST_F(SandboxPlay, AnUnmetExpectationWritesEvenTheLargestNumbersInFull) {
     ASSERT_EQ(run.unmet.size(), 1u);
     EXPECT_EQ(run.unmet[0],
               "test.play:2: expect record 0 model 0 room 0x2A17 at 0 0 0 rotation 0 0 0 1: "
-              "record 0 is model 0 room 0x2A17 at 300000000549775575777803994281145270272 "
+              "record 0 is model 0 room 10775 at 300000000549775575777803994281145270272 "
               "-340282346638528859811704183484516925440 0.5 rotation 0 0 0 1");
 }
 

@@ -13,6 +13,12 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 #endif
 
 namespace {
@@ -121,6 +127,47 @@ TEST_F(SaveFileRead, SaysWhatStandsThereWhenItIsNoFile) {
     EXPECT_EQ(unreadable.kind, SaveFileContent::Kind::Unreadable);
     EXPECT_EQ(unreadable.what.rfind("a file that cannot be read (", 0), 0u) << unreadable.what;
     EXPECT_EQ(unreadable.bytes, 0u);
+#endif
+}
+
+// A FIFO put where the save file stood while the sandbox reads it (another program, a player's
+// script): the readers open first, without waiting, and look at what they opened, so none of
+// them ever waits in an open for the FIFO's other end. A reader that looked at the path first
+// and opened it then would, once the FIFO came between the two; the swaps make that moment come
+// many times over.
+TEST_F(SaveFileRead, NeverWaitsForAFifoPutInTheFilesPlaceWhileItReads) {
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs are POSIX's";
+#else
+    Write(file, {Record(0)});
+    fs::path kept = dir.path / "kept.bin", fifo = dir.path / "next.fifo",
+             plain = dir.path / "next.bin";
+    fs::copy_file(file, kept);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(60);  // only a reader that waits comes to it
+            std::atomic<bool> done{false};
+            std::thread swapper([&] {
+                while (!done) {
+                    mkfifo(fifo.c_str(), 0600);
+                    std::rename(fifo.c_str(), file.c_str());
+                    link(kept.c_str(), plain.c_str());
+                    std::rename(plain.c_str(), file.c_str());
+                }
+            });
+            for (int i = 0; i < 3000; ++i) {
+                sandbox::ReadSaveFacts(file);
+                sandbox::ReadSaveFile(file);
+                sandbox::LookAtSaveFile(file);
+                sandbox::ReadSaveRecord(file, 0);
+                sandbox::ReadLines(file);
+            }
+            done = true;
+            swapper.join();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 #endif
 }
 

@@ -105,8 +105,10 @@ public:
         }
         return Ended();
     }
-    void Stop() {
-        if (pid_ > 0 && !Ended()) kill(pid_, SIGTERM);
+    void Stop() { Signal(SIGTERM); }
+    // Sends it `signal` while it runs (SIGINT: as Ctrl-C in its terminal).
+    void Signal(int signal) {
+        if (pid_ > 0 && !Ended()) kill(pid_, signal);
     }
 
 private:

@@ -52,7 +52,9 @@ public:
         ::close(pipe[0]);
         if (!number.empty()) name_ = ":" + number;
     }
-    ~VirtualDisplay() {
+    ~VirtualDisplay() { Stop(); }
+    // Ends the server: its clients' connections break.
+    void Stop() {
         if (server_) server_->Stop();
     }
     const std::string& name() const { return name_; }  // empty: it did not start
@@ -101,25 +103,36 @@ private:
     fs::path folder_;
 };
 
-TEST(WindowOnADisplay, TakesAKeyAndAClickAndItsScreenshotShowsTheViewTheMenuAndTheCursor) {
-    if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian's xvfb; CI has it)";
-    ASSERT_TRUE(Installed("xdotool")) << "xdotool is missing: scripts/install-deps installs it";
-    TempDir dir;
-    VirtualDisplay display(dir.path);
-    ASSERT_FALSE(display.name().empty()) << ReadFile(dir.path / "xvfb.err");
+// What the window's process gets from the test: its display, and SDL's software renderer, which
+// draws the window without the display's GL driver, whose own threads the sanitizers would
+// report on. Without the second setting SDL still loads that driver to back the window's surface.
+std::vector<std::string> WindowEnvironment(const std::string& display) {
+    return Environment({"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
+                       {"DISPLAY=" + display, "SDL_RENDER_DRIVER=software",
+                        "SDL_FRAMEBUFFER_ACCELERATION=0", "ASAN_OPTIONS=detect_leaks=0"});
+}
 
+// A virtual display of the test's own, with xdotool to type on it.
+class WindowOnADisplay : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian's xvfb; CI has it)";
+        ASSERT_TRUE(Installed("xdotool")) << "xdotool is missing: scripts/install-deps installs it";
+        display.emplace(dir.path);
+        ASSERT_FALSE(display->name().empty()) << ReadFile(dir.path / "xvfb.err");
+    }
+    TempDir dir;
+    std::optional<VirtualDisplay> display;
+};
+
+TEST_F(WindowOnADisplay, TakesAKeyAndAClickAndItsScreenshotShowsTheViewTheMenuAndTheCursor) {
     fs::path out = dir.path / "out", shot = dir.path / "shot.png", record = dir.path / "hand.play";
     Process sandbox({TESSAL_SANDBOX_FILE, "--window", "-o", out.string(), "--shot", shot.string(),
                      "--record", record.string()},
-                    // SDL's software renderer draws the window without the display's GL
-                    // driver, whose own threads the sanitizers would report on. Without the
-                    // second setting SDL still loads that driver to back the window's surface.
-                    Environment({"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
-                                {"DISPLAY=" + display.name(), "SDL_RENDER_DRIVER=software",
-                                 "SDL_FRAMEBUFFER_ACCELERATION=0", "ASAN_OPTIONS=detect_leaks=0"}),
-                    dir.path / "sandbox.out", dir.path / "sandbox.err");
+                    WindowEnvironment(display->name()), dir.path / "sandbox.out",
+                    dir.path / "sandbox.err");
     ASSERT_TRUE(sandbox.started());
-    Typist typist(display.name(), dir.path);
+    Typist typist(display->name(), dir.path);
     // What the sandbox and the display were doing when an awaited title did not show.
     auto state = [&] {
         std::optional<int> ended = sandbox.Ended();
@@ -173,6 +186,35 @@ TEST(WindowOnADisplay, TakesAKeyAndAClickAndItsScreenshotShowsTheViewTheMenuAndT
     EXPECT_GT(cursor.count, 20) << "no cursor at its point";
 
     // The session written down plays back to the same trace.
+    PluginPlay replay;
+    sandbox::SandboxRun& played = replay.Run(ReadFile(record));
+    EXPECT_EQ(ReadFile(played.trace), ReadFile(out / "trace.jsonl")) << ReadFile(record);
+}
+
+// Xlib ends a process whose display has gone away from inside the call that found it out; the
+// window takes that over: the session ends as closing the window does, every output of the run
+// is written and listed, and the record plays the session again.
+TEST_F(WindowOnADisplay, ADisplayThatGoesAwayEndsTheRunWithItsOutputsWholeAndListed) {
+    fs::path out = dir.path / "out", record = dir.path / "hand.play";
+    Process sandbox(
+        {TESSAL_SANDBOX_FILE, "--window", "-o", out.string(), "--record", record.string()},
+        WindowEnvironment(display->name()), dir.path / "sandbox.out", dir.path / "sandbox.err");
+    ASSERT_TRUE(sandbox.started());
+    Typist typist(display->name(), dir.path);
+    ASSERT_FALSE(typist.WaitForWindow("^Tessal sandbox: editor off", sandbox, kStartLimit).empty())
+        << ReadFile(dir.path / "sandbox.err");
+
+    display->Stop();
+    std::optional<int> code = sandbox.WaitFor(kStepLimit);
+    ASSERT_TRUE(code) << "the sandbox did not end";
+    EXPECT_EQ(*code, 1);
+    std::string said = ReadFile(dir.path / "sandbox.err");
+    EXPECT_NE(said.find("sandbox: the window closed at frame "), std::string::npos) << said;
+    EXPECT_NE(said.find(": the connection to the window's X server broke\n"), std::string::npos)
+        << said;
+    EXPECT_NE(ReadFile(out / "account.txt").find(" native calls in "), std::string::npos);
+    EXPECT_EQ(ReadFile(out / "sandbox-outputs.txt").find("unfinished"), std::string::npos);
+
     PluginPlay replay;
     sandbox::SandboxRun& played = replay.Run(ReadFile(record));
     EXPECT_EQ(ReadFile(played.trace), ReadFile(out / "trace.jsonl")) << ReadFile(record);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tools/InputFiles.h"
 #include "tools/layout/Report.h"
 
 namespace layout {
@@ -61,8 +62,7 @@ bool Console::OpenSave(const std::string& path, SaveReader& save) {
         return false;
     }
     if (KindOf(save.Head()) == FileKind::Json) {
-        Refuse(path + " holds a JSON text, not a save: `layout from-json " + path +
-               " -o ObjectSave.bin` makes a save of it");
+        Refuse(tools::JsonIsNoSave(path));
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "editor/SaveFormat.h"
+#include "tools/InputFiles.h"
 
 namespace layout {
 
@@ -88,10 +89,7 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
 }
 
 FileKind KindOf(std::string_view head) {
-    if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
-    size_t first = head.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return FileKind::Save;
-    return head[first] == '{' || head[first] == '[' ? FileKind::Json : FileKind::Save;
+    return tools::BeginsAsJson(head) ? FileKind::Json : FileKind::Save;
 }
 
 bool NamedAsJson(const std::string& path) {

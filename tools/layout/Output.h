@@ -61,7 +61,9 @@ private:
 };
 
 // Whether two paths name one file, through links and other spellings alike: one device and one
-// file number. False when either names nothing.
+// file number. False when either names nothing. Asked of the platform's file system rather than
+// tools::SameFile, for layout.exe reads its paths as UTF-8, which std::filesystem on Windows
+// would take in the ANSI code page.
 bool SameFile(const std::string& first, const std::string& second);
 
 }  // namespace layout

@@ -96,7 +96,7 @@ struct PropState {
 std::string Describe(const PropState& prop) {
     std::string text =
         Model(prop.model) + " at " + Point(prop.position) + ", " + Turn(prop.quaternion);
-    if (prop.room != 0) text += ", room " + Hex(static_cast<uint32_t>(prop.room));
+    if (prop.room != 0) text += ", room " + std::to_string(prop.room);
     return text;
 }
 
@@ -211,6 +211,22 @@ struct Run {
     float from[4], to[4];
 };
 
+// A move that turns further than this from the way its run went so far (a pan back after a pan
+// forth, one to the side after one ahead) begins a run of its own: told as one, the two would
+// hide each other, or say that the camera went from where it stood to where it stood.
+constexpr double kTurnsAwayCosine = 0.5;  // 60 degrees
+
+bool TurnsAway(const Run& run, const Run& step) {
+    double went = 0, goes = 0, along = 0;
+    for (int i = 0; i < 3; ++i) {
+        double a = run.to[i] - run.from[i], b = step.to[i] - step.from[i];
+        went += a * a;
+        goes += b * b;
+        along += a * b;
+    }
+    return went > 0 && goes > 0 && along < kTurnsAwayCosine * std::sqrt(went * goes);
+}
+
 // What one frame's calls showed of the editor's tick, for the clicks that came to nothing.
 struct TickSeen {
     bool ticked = false;     // the editor thread ran
@@ -321,10 +337,21 @@ private:
             saveRequested_.reset();
             TellSave();
         }
+        // A LOAD empties the table and fills it with what it made (a host without the flash
+        // of the click shows only the props).
+        if (loadRequested_ || !loaded_.empty()) TakeOutOfTable("LOAD", loaded_);
         if (loadRequested_) {
             loadRequested_.reset();
             TellLoad();
         }
+    }
+
+    // CLEAR and LOAD empty the editor's table and leave its props standing.
+    void TakeOutOfTable(const char* by, const std::vector<int32_t>& filled) {
+        for (int32_t handle : table_) {
+            untracked_[handle] = by + std::string(" in frame ") + std::to_string(frame_);
+        }
+        table_ = filled;
     }
 
     // The record grows as the play goes on: its entries are named by their place in it.
@@ -507,6 +534,7 @@ private:
                               : spawnedInstead_ ? "CLONE had nothing to clone (" +
                                                       NothingSelected() + "): spawned prop "
                                                 : "cloned prop ";
+            table_.push_back(id);
             pending_.push_back([this, id, how](auto& out) {
                 out.push_back(At() + how + std::to_string(id) + ": " + Describe(props_[id]));
             });
@@ -544,6 +572,8 @@ private:
         afterClick_.push_back(At() + "deleted prop " + std::to_string(handle) + " (" +
                               Model(prop->second.model) + ")");
         props_.erase(prop);
+        std::erase(table_, handle);
+        untracked_.erase(handle);
     }
 
     void Text(const host::NativeCallRecord& call) {
@@ -555,6 +585,7 @@ private:
             if (row == editor::kRowClone || row == editor::kRowSpawn) placeClicked_ = true;
             if (row == editor::kRowSave) saveRequested_ = frame_;
             if (row == editor::kRowLoad) loadRequested_ = frame_;
+            if (row == editor::kRowClear) TakeOutOfTable("CLEAR", {});
             if (row == editor::kRowDelete && afterClick_.empty()) {
                 afterClick_.push_back(At() + "nothing was deleted: " + NothingSelected());
             }
@@ -629,7 +660,11 @@ private:
         Tell((frame_ - 1) * 2, 0, std::move(before));
     }
 
-    std::string TellRun(Change change, int32_t handle, const Run& run) const {
+    void TellRun(const std::pair<Change, int32_t>& key, const Run& run) {
+        Tell(run.first * 2, 0, {RunText(key.first, key.second, run)});
+    }
+
+    std::string RunText(Change change, int32_t handle, const Run& run) const {
         std::string frames = run.first == run.last ? "frame " + std::to_string(run.first)
                                                    : "frames " + std::to_string(run.first) + "-" +
                                                          std::to_string(run.last);
@@ -658,6 +693,11 @@ private:
     void CloseRuns(bool atEnd) {
         for (const auto& [key, change] : changes_) {
             auto run = runs_.find(key);
+            if (run != runs_.end() && key.first == Change::Move && TurnsAway(run->second, change)) {
+                TellRun(key, run->second);
+                runs_.erase(run);
+                run = runs_.end();
+            }
             if (run == runs_.end()) {
                 runs_[key] = change;
             } else {
@@ -671,8 +711,7 @@ private:
                 ++run;
                 continue;
             }
-            Tell(run->second.first * 2, 0,
-                 {TellRun(run->first.first, run->first.second, run->second)});
+            TellRun(run->first, run->second);
             run = runs_.erase(run);
         }
     }
@@ -831,11 +870,21 @@ private:
             (active_ ? "on" : "off") +
             (counter_ >= 0 ? ", the counter last read " + std::to_string(counter_) : ""));
         std::vector<const host::Prop*> placed = world.PlacedProps();
-        lines.push_back(Plural(placed.size(), "prop stands", "props stand") + " in the world" +
-                        (placed.empty() ? "" : ":"));
+        std::map<int32_t, std::string> outside = OutOfTable(placed);
+        std::string stand = Plural(placed.size(), "prop stands", "props stand") + " in the world";
+        if (!outside.empty()) {
+            stand += ": " + std::to_string(placed.size() - outside.size()) +
+                     " in the editor's table, which SAVE writes, and " +
+                     std::to_string(outside.size()) +
+                     " out of it, which CLEAR or LOAD left standing and SAVE leaves out";
+        }
+        lines.push_back(stand + (placed.empty() ? "" : ":"));
         for (size_t i = 0; i < placed.size() && i < kListLimit; ++i) {
-            lines.push_back("    prop " + std::to_string(placed[i]->handle) + ": " +
-                            Describe(StateOf(*placed[i])));
+            auto since = outside.find(placed[i]->handle);
+            lines.push_back(
+                "    prop " + std::to_string(placed[i]->handle) + ": " +
+                Describe(StateOf(*placed[i])) +
+                (since == outside.end() ? "" : "  <- not in the table since " + since->second));
         }
         if (placed.size() > kListLimit) {
             lines.push_back("    ... and " + std::to_string(placed.size() - kListLimit) + " more");
@@ -851,6 +900,20 @@ private:
         }
         lines.push_back(Plural(calls_, "native call", "native calls") + " in " +
                         Plural(frames, "frame", "frames"));
+    }
+
+    // The standing props that CLEAR or LOAD took out of the table, and since when; none when the
+    // table as the account followed it is not what the counter last showed (a click the host
+    // hid), for then it cannot tell.
+    std::map<int32_t, std::string> OutOfTable(const std::vector<const host::Prop*>& placed) const {
+        std::map<int32_t, std::string> outside;
+        if (table_.size() != static_cast<size_t>(std::max(counter_, 0))) return outside;
+        for (const host::Prop* prop : placed) {
+            auto since = untracked_.find(prop->handle);
+            bool inTable = std::find(table_.begin(), table_.end(), prop->handle) != table_.end();
+            if (since != untracked_.end() && !inTable) outside.insert(*since);
+        }
+        return outside;
     }
 
     const PlayRecord& record_;
@@ -876,6 +939,10 @@ private:
 
     // The whole play.
     std::map<int32_t, PropState> props_;  // placed props and camera anchors
+    // The editor's table as its clicks and calls show it, bottom row first, and the props CLEAR
+    // or LOAD took out of it ("CLEAR in frame 118"), which stay in the world.
+    std::vector<int32_t> table_;
+    std::map<int32_t, std::string> untracked_;
     std::set<int32_t> anchors_;
     float anchorAt_[3] = {};
     std::map<int32_t, std::array<float, 3>> cameraOffsets_;

@@ -403,8 +403,8 @@ struct Checker {
         }
         return "record " + std::to_string(expect.index) + " is model " +
                std::to_string(record.placement.modelIndex) + " room " +
-               Hex(static_cast<uint32_t>(record.placement.roomKey)) + " at " +
-               Numbers<3>(transform.position) + " rotation " + Numbers<4>(transform.rotation);
+               std::to_string(record.placement.roomKey) + " at " + Numbers<3>(transform.position) +
+               " rotation " + Numbers<4>(transform.rotation);
     }
     Failure operator()(const expect::Log& expect) const {
         std::vector<std::string> lines = ReadLines(site.log);

@@ -1,10 +1,10 @@
 #include "tools/sandbox/OutputFolder.h"
 
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "editor/SaveCopies.h"
+#include "tools/sandbox/FileAccess.h"
 
 namespace sandbox {
 
@@ -45,16 +45,22 @@ std::optional<Entry> EntryOf(const fs::path& path) {
     return entry;
 }
 
+// The list is read only when it is a plain file of the sandbox's: a link, a FIFO or anything
+// else there is no list of its, and its open never waits.
 Listing ReadListing(const fs::path& file) {
     Listing listing;
     std::error_code error;
     fs::file_status status = fs::symlink_status(file, error);
     if (status.type() == fs::file_type::not_found) return listing;
-    std::ifstream in(file, std::ios::binary);
-    std::string line;
-    if (!fs::is_regular_file(status) || !std::getline(in, line) || line != kHeader) {
+    if (!fs::is_regular_file(status)) return {false, false, {}};
+    FileReader reader(file);
+    std::string text;
+    if (reader.kind() != SaveFileContent::Kind::File || !reader.ReadAll(text)) {
         return {false, false, {}};
     }
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line) || line != kHeader) return {false, false, {}};
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
         if (line == kUnfinished) {
@@ -79,7 +85,8 @@ Listing ReadListing(const fs::path& file) {
 }
 
 std::optional<std::string> WriteListing(const fs::path& file, const Listing& listing) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    OutputFile written(file);
+    std::ostream& out = written.stream();
     out << kHeader << '\n' << kHeaderRest << '\n';
     if (listing.unfinished) out << kUnfinished << '\n';
     for (const auto& [name, entry] : listing.entries) {
@@ -89,9 +96,9 @@ std::optional<std::string> WriteListing(const fs::path& file, const Listing& lis
             out << "file " << entry.size << ' ' << entry.time << ' ' << name << '\n';
         }
     }
-    out.close();
-    if (!out) return "cannot write " + file.string() + ", the list of the run's outputs";
-    return std::nullopt;
+    if (written.Close()) return std::nullopt;
+    std::string why = written.problem().empty() ? "" : " (" + written.problem() + ")";
+    return "cannot write " + file.string() + ", the list of the run's outputs" + why;
 }
 
 // Why what stands at `path` is not what the sandbox left there; nothing when it is.
@@ -100,8 +107,14 @@ std::optional<std::string> Stranger(const fs::path& path, const Listing& listing
     fs::file_status status = fs::symlink_status(path, error);
     auto listed = listing.entries.find(path.filename().string());
     bool known = listed != listing.entries.end();
-    std::string unknown =
-        listing.unfinished ? " (a run into this folder did not finish)" : std::string();
+    // A run stopped half-way never listed what it made, which no one can tell from a stranger's.
+    auto unknown = [&](const char* made) {
+        return listing.unfinished ? std::string(
+                                        "no finished run of the sandbox listed (a run "
+                                        "into this folder was stopped before it listed "
+                                        "its files)")
+                                  : std::string("no run of the sandbox ") + made;
+    };
     switch (status.type()) {
         case fs::file_type::not_found: return std::nullopt;
         case fs::file_type::regular: {
@@ -110,12 +123,12 @@ std::optional<std::string> Stranger(const fs::path& path, const Listing& listing
             std::string file =
                 "a file of " + std::to_string(entry ? entry->size : 0) + " bytes that ";
             if (known) return file + "has changed since the sandbox wrote it";
-            return file + "no run of the sandbox wrote" + unknown;
+            return file + unknown("wrote");
         }
         case fs::file_type::directory:
             if (!fs::is_empty(path, error)) return std::string("a folder with files in it");
             if (known && listed->second.folder) return std::nullopt;
-            return "a folder that no run of the sandbox left" + unknown;
+            return "a folder that " + unknown("left");
         case fs::file_type::symlink: return std::string("a link, which the sandbox never makes");
         case fs::file_type::fifo: return std::string("a FIFO, which the sandbox never makes");
         default: return std::string("neither a file nor a folder");
@@ -143,6 +156,10 @@ std::vector<std::string> OutputFolder::Names() const {
         names.push_back(fs::path(path).filename().string());
     }
     return names;
+}
+
+bool OutputFolder::LeftUnfinished() const {
+    return ReadListing(folder_ / kOutputListName).unfinished;
 }
 
 std::vector<std::string> OutputFolder::Strangers(const std::set<std::string>& spared) const {

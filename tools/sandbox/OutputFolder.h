@@ -29,6 +29,8 @@ public:
     // there: a line each ("ObjectSave.bin, a file of 108 bytes that no run of the sandbox
     // wrote"). Empty when the folder may be used.
     std::vector<std::string> Strangers(const std::set<std::string>& spared = {}) const;
+    // Whether the last run into the folder was stopped before it could list its files.
+    bool LeftUnfinished() const;
     // Marks the folder as being written, so that a run that stops half-way leaves nothing the
     // next one takes for its own, and removes the earlier run's files but `kept`. On failure,
     // why.
@@ -36,10 +38,10 @@ public:
     // After the run: lists the run's files as they stand now, but `spared`. On failure, why.
     std::optional<std::string> List(const std::set<std::string>& spared = {}) const;
 
-private:
     // The names, and the copies of the save file that stand in the folder now.
     std::vector<std::string> Names() const;
 
+private:
     std::filesystem::path folder_;
     std::vector<std::string> names_;
     std::string copiesOf_;

@@ -1,11 +1,10 @@
 #include "tools/sandbox/Outputs.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <system_error>
+
+#include "tools/sandbox/FileAccess.h"
 
 namespace sandbox {
 
@@ -14,63 +13,16 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = SaveFileContent::Kind;
 
-std::string Reason(int code) {
-    return code != 0 ? std::generic_category().message(code) : std::string("no reason given");
-}
-
-// What stands at `path`, and for a plain file the stream open on it.
-struct Opened {
-    Kind kind = Kind::None;
-    std::string what;
-    std::ifstream in;
-    void Is(Kind isKind, std::string isWhat) {
-        kind = isKind;
-        what = std::move(isWhat);
-    }
-};
-
-void Open(const fs::path& path, Opened& opened) {
-    std::error_code error;
-    fs::file_status status = fs::status(path, error);
-    if (status.type() == fs::file_type::not_found) return;
-    if (error) {
-        opened.Is(Kind::Unreadable, "something that cannot be looked at (" + error.message() + ")");
-        return;
-    }
-    switch (status.type()) {
-        case fs::file_type::directory: opened.kind = Kind::Folder; return;
-        case fs::file_type::regular: break;
-        case fs::file_type::fifo: opened.Is(Kind::Other, "a FIFO, not a file"); return;
-        case fs::file_type::socket: opened.Is(Kind::Other, "a socket, not a file"); return;
-        case fs::file_type::block:
-        case fs::file_type::character: opened.Is(Kind::Other, "a device, not a file"); return;
-        default: opened.Is(Kind::Other, "neither a file nor a folder"); return;
-    }
-    errno = 0;
-    opened.in.open(path, std::ios::binary);
-    if (!opened.in) {
-        opened.Is(Kind::Unreadable, "a file that cannot be opened (" + Reason(errno) + ")");
-        return;
-    }
-    opened.kind = Kind::File;
-}
-
 // Whole records, and whole words for the digest: every piece but the last is this long.
 constexpr size_t kPieceBytes = editor::save::kRecordBytes * sizeof(uint64_t) * 227;
 
-// Hands a file's bytes to `take` piece by piece; false, with `opened` saying why, when a read
+// Hands a file's bytes to `take` piece by piece; false, with the reader saying why, when a read
 // fails.
-bool ReadPieces(Opened& opened, const std::function<void(const uint8_t*, size_t)>& take) {
-    std::vector<char> piece(kPieceBytes);
-    while (opened.in) {
-        errno = 0;
-        opened.in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-        if (opened.in.bad()) {
-            opened.Is(Kind::Unreadable, "a file that cannot be read (" + Reason(errno) + ")");
-            return false;
-        }
-        take(reinterpret_cast<const uint8_t*>(piece.data()),
-             static_cast<size_t>(opened.in.gcount()));
+bool ReadPieces(FileReader& file, const std::function<void(const uint8_t*, size_t)>& take) {
+    std::vector<uint8_t> piece(kPieceBytes);
+    for (int64_t got; (got = file.Read(piece.data(), piece.size())) != 0;) {
+        if (got < 0) return false;
+        take(piece.data(), static_cast<size_t>(got));
     }
     return true;
 }
@@ -123,33 +75,31 @@ private:
 }  // namespace
 
 SaveFileContent ReadSaveFile(const fs::path& path) {
-    Opened opened;
-    Open(path, opened);
+    FileReader file(path);
     SaveFileContent content;
-    if (opened.kind == Kind::File) {
-        ReadPieces(opened, [&](const uint8_t* bytes, size_t size) {
+    content.kind = file.kind();
+    content.what = file.what();
+    if (content.kind == Kind::File) {
+        bool read = ReadPieces(file, [&](const uint8_t* bytes, size_t size) {
             content.bytes.insert(content.bytes.end(), bytes, bytes + size);
         });
+        if (!read) content = {file.kind(), {}, file.what()};
     }
-    content.kind = opened.kind;
-    content.what = opened.what;
-    if (content.kind != Kind::File) content.bytes.clear();
     return content;
 }
 
 SaveFileFacts ReadSaveFacts(const fs::path& path) {
     constexpr size_t kRecord = editor::save::kRecordBytes;
-    Opened opened;
-    Open(path, opened);
+    FileReader file(path);
     SaveFileFacts facts;
-    if (opened.kind == Kind::File) {
+    if (file.kind() == Kind::File) {
         StretchFolder stretches(facts);
         // FNV-1a over 64-bit words (and the last bytes one by one): the file's own content
         // tells apart, not a published digest.
         uint64_t digest = 0xCBF29CE484222325u;
         auto mix = [&](uint64_t value) { digest = (digest ^ value) * 0x100000001B3u; };
         uint64_t records = 0;
-        ReadPieces(opened, [&](const uint8_t* bytes, size_t size) {
+        bool read = ReadPieces(file, [&](const uint8_t* bytes, size_t size) {
             facts.bytes += size;
             size_t words = size / sizeof(uint64_t);
             for (size_t i = 0; i < words; ++i) {
@@ -166,34 +116,32 @@ SaveFileFacts ReadSaveFacts(const fs::path& path) {
                 stretches.Add(records++, decoded);
             }
         });
-        if (facts.bytes % kRecord != 0) stretches.EndsWithPart(records);
-        facts.digest = digest;
+        if (!read) {
+            facts = {};  // what the failed read gathered
+        } else {
+            if (facts.bytes % kRecord != 0) stretches.EndsWithPart(records);
+            facts.digest = digest;
+        }
     }
-    if (opened.kind != Kind::File) facts = {};  // what a failed read gathered
-    facts.kind = opened.kind;
-    facts.what = opened.what;
+    facts.kind = file.kind();
+    facts.what = file.what();
     return facts;
 }
 
 SaveFileFacts LookAtSaveFile(const fs::path& path) {
-    Opened opened;
-    Open(path, opened);
+    FileReader file(path);
     SaveFileFacts facts;
-    facts.kind = opened.kind;
-    facts.what = opened.what;
-    std::error_code error;
-    if (facts.kind == Kind::File) facts.bytes = fs::file_size(path, error);
+    facts.kind = file.kind();
+    facts.what = file.what();
+    facts.bytes = file.size();
     return facts;
 }
 
 std::optional<editor::PlacementRecord> ReadSaveRecord(const fs::path& path, uint64_t index) {
-    Opened opened;
-    Open(path, opened);
-    if (opened.kind != Kind::File) return std::nullopt;
+    FileReader file(path);
     uint8_t bytes[editor::save::kRecordBytes];
-    opened.in.seekg(static_cast<std::streamoff>(index * sizeof bytes));
-    opened.in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-    if (!opened.in || opened.in.gcount() != static_cast<std::streamsize>(sizeof bytes)) {
+    if (file.kind() != Kind::File || !file.Seek(index * sizeof bytes) ||
+        file.Read(bytes, sizeof bytes) != static_cast<int64_t>(sizeof bytes)) {
         return std::nullopt;
     }
     return editor::save::DecodeRecord(bytes);
@@ -210,11 +158,16 @@ std::string LogFileLine(std::string_view debuggerLine) {
 }
 
 std::vector<std::string> ReadLines(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    FileReader file(path);
+    std::string text;
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
+    if (file.kind() != Kind::File || !file.ReadAll(text)) return lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = std::min(text.find('\n', at), text.size());
+        std::string line = text.substr(at, end - at);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(std::move(line));
+        at = end + 1;
     }
     return lines;
 }

@@ -16,8 +16,8 @@ inline constexpr const char* kSaveName = editor::save::kFileName;
 inline constexpr const char* kLogName = "Tessal.log";
 inline constexpr const char* kAccountName = "account.txt";
 
-// What "ObjectSave.bin" is at one moment. Nothing that is not a plain file is opened, so a FIFO
-// or a device never blocks the reader.
+// What "ObjectSave.bin" is at one moment. It is opened without waiting and read only when what
+// was opened is a plain file (FileAccess.h), so a FIFO or a device never blocks the reader.
 struct SaveFileContent {
     enum class Kind {
         None,        // missing

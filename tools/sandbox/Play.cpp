@@ -1,13 +1,14 @@
 #include "tools/sandbox/Play.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "bridge/SharedCell.h"
 #include "editor/KeyCodes.h"
 #include "editor/Menu.h"
 #include "editor/SaveFormat.h"
 #include "host/WaitUntil.h"
+#include "tools/sandbox/FileAccess.h"
+#include "tools/sandbox/Interruption.h"
 #include "tools/sandbox/ScriptWords.h"
 #include "tools/sandbox/Visit.h"
 
@@ -21,10 +22,10 @@ using Failure = std::optional<std::string>;
 constexpr size_t kShownStep = 200;  // bytes of a step's text a message shows
 
 bool AppendBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    OutputFile out(path, OutputFile::Mode::Append);
+    out.stream().write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+    return out.Close();
 }
 
 // The player's disk between two frames.
@@ -35,7 +36,7 @@ Failure ChangeSaveFile(const fs::path& path, const SaveFileStep& step) {
         fs::remove_all(path, error);
         if (!error && step.action == Kind::Folder) fs::create_directory(path, error);
         if (error) return "savefile: " + error.message();
-        if (step.action == Kind::Empty && !std::ofstream(path, std::ios::binary)) {
+        if (step.action == Kind::Empty && !OutputFile(path).Close()) {
             return "savefile: cannot create " + path.string();
         }
         return std::nullopt;
@@ -108,6 +109,7 @@ std::optional<std::string> Player::AwaitWatcher() {
 
 std::optional<ScriptError> Player::Play(const std::vector<Step>& steps) {
     for (const Step& step : steps) {
+        if (Failure stop = Interruption()) return Stopped(step.line, *stop);
         if (const Expect* expect = std::get_if<Expect>(&step.action)) {
             ExpectationSite site{host_, files_.log, files_.saveFile};
             if (Failure failure = CheckExpectation(expect->what, site)) {
@@ -120,6 +122,10 @@ std::optional<ScriptError> Player::Play(const std::vector<Step>& steps) {
         }
         Failure failure = Run(step.action);
         record_.AfterStep();
+        // A step whose frames all ran is played, whenever the interruption came.
+        if (Failure stop = failure || !frameRefused_ ? std::nullopt : Interruption()) {
+            return Stopped(step.line, *stop);
+        }
         if (failure) {
             record_.Failed("the play stopped at " + Site(step.line) + *failure);
             return ScriptError{step.line, std::move(*failure)};
@@ -128,10 +134,23 @@ std::optional<ScriptError> Player::Play(const std::vector<Step>& steps) {
     return std::nullopt;
 }
 
-void Player::Frame() {
+// Told once, where the play was: a session's steps stand on no line of the script.
+std::optional<ScriptError> Player::Stopped(int line, const std::string& why) {
+    if (!stopTold_) {
+        record_.Failed(line > 0 ? "the play stopped at " + Site(line) + why
+                                : "the run stopped: " + why);
+    }
+    stopTold_ = true;
+    return ScriptError{line, why};
+}
+
+bool Player::Frame() {
+    frameRefused_ = frameRefused_ || Interruption();
+    if (frameRefused_) return false;
     size_t first = host_.natives.calls.size();
     host_.RunFrame();
     afterFrame(FrameCalls(host_.natives.calls).subspan(first));
+    return true;
 }
 
 // Waits for what the change makes the watcher do, as far as the host can see it: the editor
@@ -200,7 +219,7 @@ std::optional<std::string> Player::Run(const Action& action) {
                         return "wait texture: the cursor texture was not loaded after " +
                                std::to_string(frames) + " frames (is the editor switched on?)";
                     }
-                    Frame();
+                    if (!Frame()) break;
                 }
                 return std::nullopt;
             },
@@ -227,14 +246,16 @@ std::optional<std::string> Player::Run(const Action& action) {
                 return std::nullopt;
             },
             [&](const Frames& step) -> Failure {
-                for (int i = 0; i < step.count; ++i) Frame();
+                for (int i = 0; i < step.count; ++i) {
+                    if (!Frame()) break;
+                }
                 return std::nullopt;
             },
             [&](const Drag& step) -> Failure {
                 for (int i = 0; i < step.frames; ++i) {
                     host_.input.mouseDx = step.dx;
                     host_.input.mouseDy = step.dy;
-                    Frame();
+                    if (!Frame()) break;
                 }
                 return std::nullopt;
             },
@@ -244,7 +265,7 @@ std::optional<std::string> Player::Run(const Action& action) {
                     host_.input.cursorX = mouse.x;
                     host_.input.cursorY = mouse.y;
                     host_.input.TapKey(editor::keys::kLeftButton);
-                    Frame();
+                    if (!Frame()) break;
                     record_.Click(step.row);
                 }
                 return std::nullopt;

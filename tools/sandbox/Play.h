@@ -33,9 +33,13 @@ public:
 
     // Until the freshly loaded plug-in's watcher polls the host state; on failure, why.
     std::optional<std::string> AwaitWatcher();
-    // Plays the steps in order and stops at the first one that cannot finish. Expectations that
-    // do not hold are collected in `unmet`; the play goes on after them.
+    // Plays the steps in order and stops at the first one that cannot finish, and between two
+    // frames when the run is interrupted (Interruption.h). Expectations that do not hold are
+    // collected in `unmet`; the play goes on after them.
     std::optional<ScriptError> Play(const std::vector<Step>& steps);
+    // Whether a play stopped at an interruption before it had played every step: the step it
+    // stopped at ran none of its frames, or only some, and nothing plays after it.
+    bool interrupted() const { return stopTold_; }
 
     // Run after every frame a step runs, with the calls the plug-in made in it; notes the frame
     // in the play's record.
@@ -55,7 +59,9 @@ private:
     std::optional<std::string> Run(const Action& action);
     std::string Site(int line) const;  // "demo.play:12: "
     std::optional<std::string> ChangeState(int32_t value);
-    void Frame();
+    // Runs a frame; false, running none, once the run is interrupted.
+    bool Frame();
+    std::optional<ScriptError> Stopped(int line, const std::string& why);
     // Lines of the plug-in's log that hold `part`.
     size_t LogLinesWith(const std::string& part) const;
     template <typename Condition>
@@ -67,6 +73,8 @@ private:
     PlayFiles files_;
     int32_t watcherState_ = 0;  // the state the watcher last acted on; it starts remembering 0
     GameTypes::scrThread* editorThread_ = nullptr;  // as last seen in the table
+    bool frameRefused_ = false;                     // a frame was not run for an interruption
+    bool stopTold_ = false;  // a play stopped at an interruption, which the record tells
 };
 
 }  // namespace sandbox

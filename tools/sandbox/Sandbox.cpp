@@ -1,5 +1,6 @@
 #include "tools/sandbox/Sandbox.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <set>
@@ -9,6 +10,8 @@
 
 #include "editor/SaveCopies.h"
 #include "editor/SaveFormat.h"
+#include "tools/InputFiles.h"
+#include "tools/sandbox/FileAccess.h"
 #include "tools/sandbox/OutputFolder.h"
 #include "tools/sandbox/PlayScript.h"
 #include "tools/sandbox/PluginHost.h"
@@ -145,37 +148,161 @@ struct RunFiles {
     // The seed save is the output folder's own save file, which an earlier run left there: it
     // stays as it is.
     bool seedInPlace = false;
+    // The seed is another file an earlier run left in the folder (a copy its saves kept): it is
+    // copied before the folder is cleared, and then cleared with the rest.
+    std::string seedLeftByARun;
     std::set<std::string> spared;  // the folder's files that are not the run's: the plug-in
+    // The inputs the run copies into the folder, open from the start: a file swapped in for one
+    // later is never read, and one inside the folder is read before the folder is cleared.
+    std::unique_ptr<FileReader> plugin, seed;
 };
 
-// Whether `a` and `b` name the same file; false when either is missing.
-bool Same(const fs::path& a, const fs::path& b) {
-    std::error_code error;
-    return fs::exists(a, error) && fs::exists(b, error) && fs::equivalent(a, b, error);
+// What the editor's saves make beside the save file: "ObjectSave.bin.<number>", the copies they
+// keep, and their temporary files.
+bool BesideTheSave(const std::string& name) {
+    return name.starts_with(std::string(kSaveName) + ".");
 }
 
-// A seed must be a save file the run can read; it may be the output folder's save file, but no
-// other file the run replaces.
-bool CheckSeed(const SandboxOptions& options, RunFiles& files, SandboxRun& run) {
-    if (!options.seedSave) return true;
-    const fs::path& seed = *options.seedSave;
-    SaveFileFacts facts = LookAtSaveFile(seed);
+// Whether a run writes a file of this name into its output folder.
+bool IsRunName(const std::string& name) {
+    for (const char* own : {kLogName, kSaveName, kTraceName, kAccountName, kOutputListName}) {
+        if (name == own) return true;
+    }
+    return name == PluginFileName() || BesideTheSave(name);
+}
+
+// The name among the run's in the output folder that `path` names, or would name once the run
+// makes it (through links, another spelling, a second hard link); empty for none.
+std::string RunNameAt(const fs::path& path, const fs::path& out, const OutputFolder& folder) {
+    std::vector<std::string> names = folder.Names();
+    names.push_back(kOutputListName);
+    for (const std::string& name : names) {
+        if (tools::SameFile(path, out / name)) return name;
+    }
+    std::string name = tools::Landing(path).filename().string();
+    return IsRunName(name) && tools::SamePlace(path, out / name) ? name : std::string();
+}
+
+// The files the run reads.
+struct Input {
+    enum class Role { Script, Plugin, Seed };
+    Role role;
+    std::string what;  // as a refusal names it
+    fs::path path;
+
+    // Which of the run's files in the folder it may be: the seed the folder's own save file or
+    // a copy an earlier run's save kept (both are read before anything is written), the plug-in
+    // the one there, loaded where it lies.
+    bool MayBe(const std::string& name) const {
+        if (role == Role::Seed) return name == kSaveName || BesideTheSave(name);
+        return role == Role::Plugin && name == PluginFileName();
+    }
+};
+
+std::vector<Input> InputsOf(const SandboxOptions& options) {
+    std::vector<Input> inputs;
+    if (!options.script.empty()) {
+        inputs.push_back({Input::Role::Script, "the play script", options.script});
+    }
+    inputs.push_back({Input::Role::Plugin, "the plug-in", options.plugin});
+    if (options.seedSave) {
+        inputs.push_back({Input::Role::Seed, "the save file " + options.seedOption + " reads",
+                          *options.seedSave});
+    }
+    return inputs;
+}
+
+// Why the run may not write what it is asked to: an output that would land on one of its
+// inputs (by whatever name) or on another of its outputs, or an input that is one of the files
+// the run writes; a line for each. Nothing is written then.
+std::vector<std::string> Overwritten(const SandboxOptions& options, const RunFiles& files,
+                                     const OutputFolder& folder) {
+    std::vector<std::string> refusals;
+    const std::string choose = ": choose another file; nothing was written";
+    std::vector<Input> inputs = InputsOf(options);
+    const std::vector<SandboxOptions::NamedFile>& outputs = options.alsoWrites;
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const SandboxOptions::NamedFile& output = outputs[i];
+        std::string named = output.option + " " + output.path.string();
+        for (const Input& input : inputs) {
+            if (tools::SamePlace(output.path, input.path)) {
+                refusals.push_back(named + " would write over " + input.what + " (" +
+                                   input.path.string() + ")" + choose);
+            }
+        }
+        if (std::string name = RunNameAt(output.path, files.out, folder); !name.empty()) {
+            refusals.push_back(named + " would write over " + name +
+                               ", which the run writes into its output folder" + choose);
+        }
+        for (size_t j = i + 1; j < outputs.size(); ++j) {
+            if (tools::SamePlace(output.path, outputs[j].path)) {
+                refusals.push_back(named + " and " + outputs[j].option + " " +
+                                   outputs[j].path.string() + " are one file" + choose);
+            }
+        }
+    }
+    for (const Input& input : inputs) {
+        std::string name = RunNameAt(input.path, files.out, folder);
+        if (name.empty() || input.MayBe(name)) continue;
+        std::string which = input.role == Input::Role::Seed ? options.seedOption + ":" : input.what;
+        refusals.push_back(which + " " + input.path.string() +
+                           " is one of the files the run writes (" + name + ")");
+    }
+    return refusals;
+}
+
+// Which of the output folder's files the plug-in and the seed are, when they are any.
+void PlaceInputs(const SandboxOptions& options, const OutputFolder& folder, RunFiles& files) {
+    files.pluginInPlace = RunNameAt(options.plugin, files.out, folder) == PluginFileName();
+    if (files.pluginInPlace) files.spared.insert(PluginFileName());
+    if (!options.seedSave) return;
+    std::string name = RunNameAt(*options.seedSave, files.out, folder);
+    std::vector<std::string> left = folder.Names();
+    files.seedInPlace = name == kSaveName;
+    if (!files.seedInPlace && std::find(left.begin(), left.end(), name) != left.end()) {
+        files.seedLeftByARun = name;
+    }
+}
+
+// Opens the plug-in and the seed, which must be files the run can read; the seed a save, not
+// a JSON text. False, with the run's errors saying why, when either is not.
+bool OpenInputs(const SandboxOptions& options, RunFiles& files, SandboxRun& run) {
     using Kind = SaveFileContent::Kind;
-    if (facts.kind != Kind::File) {
-        std::string what = facts.kind == Kind::None     ? "there is no such file"
-                           : facts.kind == Kind::Folder ? "a folder, not a save file"
-                                                        : facts.what;
-        run.errors.push_back("--seed-save: " + seed.string() + ": " + what);
+    auto why = [](const FileReader& file, const char* folder) {
+        return file.kind() == Kind::None     ? std::string("there is no such file")
+               : file.kind() == Kind::Folder ? std::string(folder)
+                                             : file.what();
+    };
+    files.plugin = std::make_unique<FileReader>(options.plugin);
+    if (files.plugin->kind() != Kind::File) {
+        run.errors.push_back("cannot load the plug-in " + options.plugin.string() + ": " +
+                             why(*files.plugin, "a folder, not a library"));
         return false;
     }
-    files.seedInPlace = Same(seed, run.saveFile);
-    for (const fs::path& output : {run.log, run.trace, run.accountFile, files.loaded}) {
-        if (Same(seed, output)) {
-            run.errors.push_back("--seed-save: " + seed.string() +
-                                 " is one of the files the run writes (" +
-                                 output.filename().string() + ")");
-            return false;
-        }
+    if (!options.seedSave) return true;
+    const fs::path& seed = *options.seedSave;
+    files.seed = std::make_unique<FileReader>(seed);
+    std::string refusal = options.seedOption + ": ";
+    if (files.seed->kind() != Kind::File) {
+        run.errors.push_back(refusal + seed.string() + ": " +
+                             why(*files.seed, "a folder, not a save file"));
+        return false;
+    }
+    // A save's first bytes, to tell it from a text that is none.
+    char head[64];
+    int64_t got = files.seed->Read(head, sizeof head);
+    std::string_view first(head, static_cast<size_t>(std::max<int64_t>(got, 0)));
+    if (tools::BeginsAsUtf16(first)) {
+        run.errors.push_back(refusal + tools::Utf16IsNoSave(seed.string()));
+        return false;
+    }
+    if (tools::BeginsAsJson(first)) {
+        run.errors.push_back(refusal + tools::JsonIsNoSave(seed.string()));
+        return false;
+    }
+    if (got < 0 || !files.seed->Seek(0)) {
+        run.errors.push_back(refusal + seed.string() + ": " + files.seed->what());
+        return false;
     }
     return true;
 }
@@ -183,7 +310,7 @@ bool CheckSeed(const SandboxOptions& options, RunFiles& files, SandboxRun& run) 
 // Makes the output folder ready: refused, untouched, when it holds what the sandbox did not
 // write under the names a run writes; else the earlier run's files go, and the seed and the
 // plug-in are copied in.
-bool PrepareOutputs(const SandboxOptions& options, const RunFiles& files, OutputFolder& folder,
+bool PrepareOutputs(const SandboxOptions& options, RunFiles& files, OutputFolder& folder,
                     SandboxRun& run, bool& touched) {
     std::vector<std::string> strangers = folder.Strangers(files.spared);
     if (!strangers.empty()) {
@@ -191,32 +318,45 @@ bool PrepareOutputs(const SandboxOptions& options, const RunFiles& files, Output
                              " holds what the sandbox did not write there, and a run would "
                              "replace it:");
         for (const std::string& stranger : strangers) run.errors.push_back("    " + stranger);
-        run.errors.push_back(
-            "nothing in it was touched: choose another output folder (-o), or move these away");
+        std::string what =
+            "nothing in it was touched: choose another output folder (-o), or move "
+            "these away";
+        if (folder.LeftUnfinished()) {
+            what += "; if they are what the stopped run left, delete them and run again";
+        }
+        run.errors.push_back(what);
         return false;
     }
     std::set<std::string> kept = files.spared;
     if (files.seedInPlace) kept.insert(kSaveName);
+    if (!files.seedLeftByARun.empty()) kept.insert(files.seedLeftByARun);
     touched = true;
     if (std::optional<std::string> failure = folder.Clear(kept)) {
         run.errors.push_back(*failure);
         return false;
     }
-    std::error_code error;
-    if (options.seedSave && !files.seedInPlace &&
-        !fs::copy_file(*options.seedSave, run.saveFile, error)) {
-        run.errors.push_back("cannot copy " + options.seedSave->string() + " to " +
-                             run.saveFile.string() + ": " + error.message());
-        fs::remove(run.saveFile, error);
-        return false;
+    if (options.seedSave && !files.seedInPlace) {
+        std::optional<std::string> failure = CopyInto(*files.seed, run.saveFile);
+        files.seed.reset();  // Windows removes no file that is open
+        if (failure) {
+            run.errors.push_back("cannot copy " + options.seedSave->string() + " to " +
+                                 run.saveFile.string() + ": " + *failure);
+            return false;
+        }
+        std::error_code error;
+        if (!files.seedLeftByARun.empty()) fs::remove(files.out / files.seedLeftByARun, error);
     }
     // Loaded from the output folder, the plug-in writes its log there.
-    if (!files.pluginInPlace && !fs::copy_file(options.plugin, files.loaded, error)) {
-        run.errors.push_back("cannot copy the plug-in " + fs::absolute(options.plugin).string() +
-                             " to " + files.loaded.string() + ": " + error.message());
-        fs::remove(files.loaded, error);
-        return false;
+    if (!files.pluginInPlace) {
+        if (std::optional<std::string> failure = CopyInto(*files.plugin, files.loaded)) {
+            run.errors.push_back("cannot copy the plug-in " +
+                                 fs::absolute(options.plugin).string() + " to " +
+                                 files.loaded.string() + ": " + *failure);
+            return false;
+        }
     }
+    files.plugin.reset();
+    files.seed.reset();
     return true;
 }
 
@@ -250,10 +390,9 @@ std::vector<std::string> Unwritten(CallStream& stream, const SandboxRun& run,
 }
 
 bool WriteLines(const fs::path& file, const std::vector<std::string>& lines) {
-    std::ofstream out(file, std::ios::binary);
-    for (const std::string& line : lines) out << line << '\n';
-    out.close();
-    return static_cast<bool>(out);
+    OutputFile out(file);
+    for (const std::string& line : lines) out.stream() << line << '\n';
+    return out.Close();
 }
 
 }  // namespace
@@ -300,6 +439,16 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
 
     RunFiles files;
     files.out = fs::absolute(options.outDir);
+    run.log = files.out / kLogName;
+    run.saveFile = files.out / kSaveName;
+    run.trace = files.out / kTraceName;
+    run.accountFile = files.out / kAccountName;
+    files.loaded = files.out / PluginFileName();
+    OutputFolder folder(
+        files.out, {kLogName, kSaveName, kTraceName, kAccountName, PluginFileName()}, kSaveName);
+    run.errors = Overwritten(options, files, folder);
+    if (!run.errors.empty() || !OpenInputs(options, files, run)) return run;
+    PlaceInputs(options, folder, files);
     std::error_code error;
     fs::create_directories(files.out, error);
     if (error) {
@@ -307,32 +456,23 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
                              error.message());
         return run;
     }
-    run.log = files.out / kLogName;
-    run.saveFile = files.out / kSaveName;
-    run.trace = files.out / kTraceName;
-    run.accountFile = files.out / kAccountName;
-    files.loaded = files.out / PluginFileName();
-    files.pluginInPlace = Same(options.plugin, files.loaded);
-    if (files.pluginInPlace) files.spared.insert(PluginFileName());
-    OutputFolder folder(
-        files.out, {kLogName, kSaveName, kTraceName, kAccountName, PluginFileName()}, kSaveName);
     bool touched = false;
-    if (!CheckSeed(options, files, run) || !PrepareOutputs(options, files, folder, run, touched)) {
+    if (!PrepareOutputs(options, files, folder, run, touched)) {
         if (touched) folder.List(files.spared);  // what it copied in before it failed
         return run;
     }
 
     PlayRecord record(host, run.saveFile);
     Account account(record);
-    std::ofstream trace(run.trace, std::ios::binary);
-    CallStream stream(host.natives, trace, account, static_cast<bool>(options.session));
+    OutputFile trace(run.trace);
+    CallStream stream(host.natives, trace.stream(), account, static_cast<bool>(options.session));
     {
         CurrentDirectory inOut(files.out);
         LoadPlayUnload(*pluginHost, record, stream, files.loaded, script.steps, options, run);
     }
     if (!files.pluginInPlace) fs::remove(files.loaded, error);
     stream.Pass();
-    trace.close();
+    trace.Close();
     run.calls = stream.count();
     std::vector<std::string> unwritten = Unwritten(stream, run, record);
     if (run.played) {

@@ -34,6 +34,7 @@ struct SandboxOptions {
     std::filesystem::path plugin;
     std::vector<std::string> lack;                  // natives the host has no handler for
     std::optional<std::filesystem::path> seedSave;  // becomes "ObjectSave.bin" before the play
+    std::string seedOption = "--seed-save";         // the option that named it
     bool echoDebugOutput = false;                   // the plug-in's debugger lines to stderr
     // Runs after the script has played to its end, before the plug-in is unloaded, on the same
     // host: an interactive session. It runs its frames through `player.afterFrame` after each
@@ -41,6 +42,13 @@ struct SandboxOptions {
     // script's are.
     std::function<void(host::SimHost& host, Player& player)> session;
     std::vector<FrameObserver*> observers;  // not owned; called in order
+    // The files the run writes outside its output folder, by the option that names each
+    // ("--shot"): none of them may be one of the run's inputs or of its other outputs.
+    struct NamedFile {
+        std::string option;
+        std::filesystem::path path;
+    };
+    std::vector<NamedFile> alsoWrites;
 };
 
 struct SandboxRun {
@@ -59,7 +67,8 @@ struct SandboxRun {
 };
 
 // The output folder's earlier log, save file, trace and account are replaced, so a script
-// plays the same way every time.
+// plays the same way every time. Nothing is written when an output would be one of the run's
+// inputs (the script, the plug-in, the seed) or another of its outputs.
 SandboxRun RunSandbox(const SandboxOptions& options);
 
 // What the run left in its output folder, a line a file, paths as `shown` gives them.

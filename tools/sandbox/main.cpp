@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "tools/sandbox/Interruption.h"
 #include "tools/sandbox/PluginHost.h"
 #include "tools/sandbox/Sandbox.h"
 #include "tools/sandbox/ViewOptions.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
     if (!seed.empty()) options.seedSave = seed;
     if (std::optional<int> refused = view.Prepare(options, std::cerr)) return *refused;
 
+    // From here on Ctrl-C ends the run as its end would: its outputs whole and listed.
+    sandbox::CatchInterruptions();
     sandbox::SandboxRun run = sandbox::RunSandbox(options);
     for (const std::string& line : run.account) std::cout << line << '\n';
     for (const std::string& error : run.errors) std::cerr << "sandbox: " << error << '\n';

@@ -17,7 +17,7 @@ std::optional<std::string> HandSession::Play(std::vector<Action> actions) {
     std::vector<Step> steps;
     for (Action& action : actions) steps.push_back({0, std::move(action)});
     std::optional<ScriptError> failure = player_.Play(steps);
-    if (recorder_) {
+    if (recorder_ && !player_.interrupted()) {  // an interrupted play did not run its frame
         std::vector<Action> played;
         for (const Step& step : steps) played.push_back(step.action);
         recorder_->Played(played);

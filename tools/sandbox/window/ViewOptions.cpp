@@ -1,6 +1,7 @@
 // The native build's window and pictures on the sandbox's command line.
 #include "tools/sandbox/ViewOptions.h"
 
+#include "tools/InputFiles.h"
 #include "tools/sandbox/Outputs.h"
 #include "tools/sandbox/window/LayoutView.h"
 #include "tools/sandbox/window/Pictures.h"
@@ -18,6 +19,7 @@ struct ViewOptions::Parts {
     window::WindowOptions windowOptions;
     std::optional<window::Pictures> pictureTaker;
     std::optional<std::string> windowFailure;
+    bool windowRan = false;
 };
 
 ViewOptions::ViewOptions(CLI::App& app) : parts_(std::make_unique<Parts>()) {
@@ -66,14 +68,14 @@ std::optional<int> ViewOptions::Prepare(SandboxOptions& options, std::ostream& e
         }
         // The editor loads a copy in the output folder: the player's file is only read.
         parts.view = ours(parts.view);
-        std::error_code error;
-        if (fs::equivalent(parts.view, fs::absolute(options.outDir) / kSaveName, error)) {
+        if (tools::SameFile(parts.view, fs::absolute(options.outDir) / kSaveName)) {
             err << "sandbox: --view " << parts.view.string()
                 << " is the save file of the output folder, which a play replaces; choose "
                    "another --out\n";
             return 2;
         }
         options.seedSave = parts.view;
+        options.seedOption = "--view";
         parts.window = parts.window || parts.shot.empty();  // --shot alone: only the picture
     }
     if (parts.window) {
@@ -88,6 +90,7 @@ std::optional<int> ViewOptions::Prepare(SandboxOptions& options, std::ostream& e
             if (!parts.view.empty()) parts.windowFailure = window::FlyOverLayout(host, player);
             if (parts.windowFailure) return;
             parts.windowFailure = window::RunWindow(host, player, parts.windowOptions);
+            parts.windowRan = true;
         };
     } else {
         parts.pictures.shot = parts.shot;
@@ -96,6 +99,10 @@ std::optional<int> ViewOptions::Prepare(SandboxOptions& options, std::ostream& e
                 parts.windowFailure = window::FlyOverLayout(host, player);
             };
         }
+    }
+    if (!parts.shot.empty()) options.alsoWrites.push_back({"--shot", parts.shot});
+    if (!parts.windowOptions.record.empty()) {
+        options.alsoWrites.push_back({"--record", parts.windowOptions.record});
     }
     if (!parts.pictures.shot.empty() || !parts.pictures.framesDir.empty()) {
         parts.pictureTaker.emplace(parts.pictures);
@@ -131,10 +138,10 @@ void ViewOptions::DescribeFiles(const std::function<std::string(const fs::path&)
                 << " frames as PNG pictures\n";
         }
     }
-    std::error_code error;
-    if (!parts.shot.empty() && fs::exists(parts.shot, error)) {
-        out << "  " << shown(parts.shot) << "  the last frame\n";
-    }
+    // A file that stood there before is no picture of this run's.
+    bool shot = parts.window ? parts.windowRan && !parts.windowFailure
+                             : parts.pictureTaker && parts.pictureTaker->shotWritten();
+    if (!parts.shot.empty() && shot) out << "  " << shown(parts.shot) << "  the last frame\n";
 }
 
 }  // namespace sandbox

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "tools/sandbox/Interruption.h"
 #include "tools/sandbox/window/EditedProp.h"
 #include "tools/sandbox/window/OrbitDistance.h"
 #include "tools/sandbox/window/Pictures.h"
@@ -18,6 +19,7 @@
 #include "tools/sandbox/window/Renderer.h"
 #include "tools/sandbox/window/Session.h"
 #include "tools/sandbox/window/Status.h"
+#include "tools/sandbox/window/XErrors.h"
 
 namespace sandbox::window {
 
@@ -94,8 +96,6 @@ private:
 };
 
 struct SdlDeleter {
-    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
-    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
     void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
 
@@ -161,13 +161,14 @@ public:
         if (!painter_.drawsText()) SDL_Log("no font at %s: the HUD has no texts", options.font);
     }
 
-    // Until the window is closed or Escape is pressed.
+    // Until the window is closed or Escape is pressed, or the run is interrupted.
     void Run() {
         if (std::optional<std::string> error = session_.Start()) SDL_Log("%s", error->c_str());
-        for (bool running = true; running;) {
+        for (bool running = true; running && !Interruption();) {
             SDL_Event event;
             bool got = false;
             if (pacer_.Due(event, got)) {
+                if (Interruption()) break;  // it may have come while the pacer waited
                 Frame();
                 pacer_.Ran();
             } else if (got) {
@@ -267,6 +268,47 @@ std::optional<std::string> CheckDisplay() {
     return refusal;
 }
 
+namespace {
+
+// What the window holds of SDL, given back in order at the end; left as it is when the display
+// went away (XErrors.h).
+struct Held {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<OpenWindow> open;
+
+    void GiveBack() {
+        open.reset();  // its textures belong to the renderer
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+    void Abandon() { open.release(); }  // NOLINT: nothing may call SDL any more
+};
+
+// Opens the window and plays the session in it.
+std::optional<std::string> Session(Held& held, host::SimHost& host, Player& player,
+                                   Recorder* recorder, const WindowOptions& options) {
+    held.window = SDL_CreateWindow("Tessal sandbox", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   options.width, options.height, SDL_WINDOW_RESIZABLE);
+    if (held.window) {
+        HandleXErrors(held.window);
+        held.renderer = SDL_CreateRenderer(held.window, -1, 0);
+        if (!held.renderer) {
+            held.renderer = SDL_CreateRenderer(held.window, -1, SDL_RENDERER_SOFTWARE);
+        }
+    }
+    if (!held.renderer) return std::string("cannot open a window: ") + SDL_GetError();
+    held.open =
+        std::make_unique<OpenWindow>(held.window, held.renderer, host, player, recorder, options);
+    held.open->Run();
+    if (recorder) recorder->Finish();
+    if (!options.shot.empty()) return held.open->Save(options.shot);
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> RunWindow(host::SimHost& host, Player& player,
                                      const WindowOptions& options) {
     std::ofstream recordFile;
@@ -276,35 +318,23 @@ std::optional<std::string> RunWindow(host::SimHost& host, Player& player,
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         return std::string("cannot start the video system: ") + SDL_GetError();
     }
+    std::optional<Recorder> recorder;
+    if (recordFile.is_open()) recorder.emplace(recordFile, host.input.cursorX, host.input.cursorY);
     std::optional<std::string> failure;
-    {
-        std::unique_ptr<SDL_Window, SdlDeleter> window(
-            SDL_CreateWindow("Tessal sandbox", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             options.width, options.height, SDL_WINDOW_RESIZABLE));
-        std::unique_ptr<SDL_Renderer, SdlDeleter> renderer;
-        if (window) {
-            renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
-            if (!renderer) {
-                renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
-            }
-        }
-        if (!renderer) {
-            failure = std::string("cannot open a window: ") + SDL_GetError();
-        } else {
-            std::optional<Recorder> recorder;
-            if (recordFile.is_open()) {
-                recorder.emplace(recordFile, host.input.cursorX, host.input.cursorY);
-            }
-            OpenWindow open(window.get(), renderer.get(), host, player,
-                            recorder ? &*recorder : nullptr, options);
-            open.Run();
-            if (recorder) recorder->Finish();
-            if (!options.shot.empty()) failure = open.Save(options.shot);
-        }
+    Held held;
+    try {
+        failure = Session(held, host, player, recorder ? &*recorder : nullptr, options);
+        held.GiveBack();
+    } catch (const DisplayGone&) {
+        held.Abandon();
+        if (recorder) recorder->Finish();
     }
-    SDL_Quit();
     if (recordFile.is_open() && !recordFile.good() && !failure) {
         failure = "cannot write the record " + options.record.string();
+    }
+    if (DisplayLost()) {
+        failure = "the window closed at frame " + std::to_string(host.frame()) + ": " +
+                  Interruption().value_or("its display went away");
     }
     return failure;
 }

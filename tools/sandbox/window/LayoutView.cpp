@@ -15,20 +15,12 @@ namespace sandbox::window {
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
-// The layout fills at most this part of the field of view's half, so that it stands clear of
-// the screen's edges.
-constexpr float kFill = 0.8f;
 // A pan aims at this many frames of the key held: fewer makes more steps, more makes each
 // step's error larger.
 constexpr float kFramesAPan = 25.0f;
 constexpr int kMostPans = 12;
 constexpr float kNearestZoom = 0.05f;
 constexpr int kPictureWidth = 1280, kPictureHeight = 720;
-
-std::array<Vec3, 8> CornersOf(const host::Prop& prop) {
-    return BoxCorners(prop.position, prop.quaternion, LookOf(prop.model));
-}
 
 // The editor's camera rig in the world: its camera and the anchor it is attached to.
 struct Rig {
@@ -148,35 +140,6 @@ private:
 
 }  // namespace
 
-std::optional<Vec3> LayoutMiddle(const std::vector<const host::Prop*>& props, float z) {
-    if (props.empty()) return std::nullopt;
-    float low[2] = {INFINITY, INFINITY}, high[2] = {-INFINITY, -INFINITY};
-    for (const host::Prop* prop : props) {
-        for (Vec3 corner : CornersOf(*prop)) {
-            low[0] = std::min(low[0], corner.x);
-            low[1] = std::min(low[1], corner.y);
-            high[0] = std::max(high[0], corner.x);
-            high[1] = std::max(high[1], corner.y);
-        }
-    }
-    return Vec3{(low[0] + high[0]) / 2, (low[1] + high[1]) / 2, z};
-}
-
-float LayoutReach(const std::vector<const host::Prop*>& props, Vec3 point) {
-    float reach = 0.0f;
-    for (const host::Prop* prop : props) {
-        for (Vec3 corner : CornersOf(*prop)) reach = std::max(reach, Length(corner - point));
-    }
-    return reach;
-}
-
-float ViewDistance(float reach) {
-    editor::OrbitOffset unit = editor::OrbitOffsetFor(1.0f, editor::kStartPitch, editor::kStartYaw);
-    float radiusPerDistance = std::sqrt(unit.x * unit.x + unit.y * unit.y + unit.z * unit.z);
-    float halfField = kFill * editor::kFieldOfView * 0.5f * kDegreesToRadians;
-    return std::max(editor::kStartDistance, reach / std::sin(halfField) / radiusPerDistance);
-}
-
 std::optional<std::string> FlyOverLayout(host::SimHost& host, Player& player) {
     if (std::optional<std::string> failure = HandSession(host, player).Start()) return failure;
     if (std::optional<std::string> failure =
@@ -201,48 +164,6 @@ std::optional<std::string> FlyOverLayout(host::SimHost& host, Player& player) {
         }
     }
     return pilot.ZoomTo(ViewDistance(reach));
-}
-
-void StandLayout(host::World& world, const std::vector<editor::PlacementRecord>& records,
-                 const LayoutCamera& camera) {
-    int32_t handle = 1;
-    std::vector<const host::Prop*> props;
-    for (const editor::PlacementRecord& record : records) {
-        host::Prop prop;
-        prop.handle = handle++;
-        prop.model = editor::kModelCatalogue[record.placement.modelIndex];
-        prop.createdWithFlag = true;
-        prop.position = {record.transform.position[0], record.transform.position[1],
-                         record.transform.position[2]};
-        std::copy(std::begin(record.transform.rotation), std::end(record.transform.rotation),
-                  prop.quaternion);
-        prop.roomKey = record.placement.roomKey;
-        props.push_back(&(world.props[prop.handle] = prop));
-    }
-    // The anchor stands where the editor's would: over the middle, at the player's height.
-    Vec3 player = world.player.position;
-    Vec3 at = camera.at.value_or(LayoutMiddle(props, player.z).value_or(player));
-    host::Prop anchor;
-    anchor.handle = handle++;
-    anchor.position = at;
-    anchor.visible = false;
-    world.props[anchor.handle] = anchor;
-
-    host::Camera eye;
-    eye.handle = handle++;
-    eye.pointedAt = anchor.handle;
-    eye.fov = editor::kFieldOfView;
-    eye.active = true;
-    if (camera.from) {
-        eye.position = *camera.from;
-    } else {
-        editor::OrbitOffset offset = editor::OrbitOffsetFor(ViewDistance(LayoutReach(props, at)),
-                                                            editor::kStartPitch, editor::kStartYaw);
-        eye.attachedTo = anchor.handle;
-        eye.attachOffset = {offset.x, offset.y, offset.z};
-    }
-    world.cameras[eye.handle] = eye;
-    world.scriptedCamerasActive = true;
 }
 
 std::optional<std::string> RenderLayoutPng(const host::World& world, const std::string& caption,

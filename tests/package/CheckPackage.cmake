@@ -3,7 +3,8 @@
 #
 # -D ZIP=<the zip> TOP=<its one folder> VERSION=<x.y.z> DESCRIPTION=<the product's description>
 #    OBJDUMP=<objdump for PE files> WINDRES=<windres> SIZE_LIMIT=<bytes, the DLL>
-#    LAYOUT_SIZE_LIMIT=<bytes, the layout tool> WORK=<scratch folder>
+#    LAYOUT_SIZE_LIMIT=<bytes, the layout tool> STUDIO_SIZE_LIMIT=<bytes, studio.html>
+#    WORK=<scratch folder>
 cmake_minimum_required(VERSION 3.25)
 
 set(problems "")
@@ -66,11 +67,11 @@ endmacro()
 include(${CMAKE_CURRENT_LIST_DIR}/OpenZip.cmake)
 open_zip("${WORK}")
 
-# The zip holds one folder, named after the package, with exactly the DLL, the layout tool and
-# the README.
+# The zip holds one folder, named after the package, with exactly the DLL, the layout tool, the
+# studio's page and the README.
 file(GLOB_RECURSE entries LIST_DIRECTORIES false RELATIVE "${WORK}" "${WORK}/*")
 list(SORT entries)
-set(expected "${TOP}/README.txt" "${TOP}/Tessal.dll" "${TOP}/layout.exe")
+set(expected "${TOP}/README.txt" "${TOP}/Tessal.dll" "${TOP}/layout.exe" "${TOP}/studio.html")
 if(NOT entries STREQUAL expected)
   message(FATAL_ERROR "the zip holds [${entries}], not [${expected}]")
 endif()
@@ -140,10 +141,28 @@ if(at EQUAL -1)
   problem("README.txt does not show how to use layout.exe")
 endif()
 
+# The studio: one page under its size that forbids itself every load and names no address.
+set(studio "${WORK}/${TOP}/studio.html")
+file(SIZE "${studio}" studio_size)
+if(studio_size GREATER ${STUDIO_SIZE_LIMIT})
+  problem("studio.html is ${studio_size} bytes, more than ${STUDIO_SIZE_LIMIT}")
+endif()
+file(READ "${studio}" page)
+if(NOT page MATCHES "^<!doctype html>" OR NOT page MATCHES "default-src 'none'")
+  problem("studio.html is no page that forbids itself every load")
+endif()
+if(page MATCHES "(src|href)=[\"']?(https?:|//)")
+  problem("studio.html names an address outside itself")
+endif()
+string(FIND "${text}" "studio.html" at)
+if(at EQUAL -1)
+  problem("README.txt does not tell of studio.html")
+endif()
+
 if(problems)
   list(JOIN problems "\n  " list)
   message(FATAL_ERROR "${ZIP}:\n  ${list}")
 endif()
 list(JOIN imports ", " imports)
 message(STATUS "${ZIP}: Tessal.dll ${size} bytes, version ${VERSION}, imports ${imports}; "
-               "layout.exe ${tool_size} bytes")
+               "layout.exe ${tool_size} bytes; studio.html ${studio_size} bytes")

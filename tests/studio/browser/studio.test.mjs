@@ -17,7 +17,7 @@ if (!options.page || !fs.existsSync(options.page)) {
   console.error(`no studio.html at "${options.page}": the build makes it with Emscripten (scripts/install-deps installs it)`);
   process.exit(1);
 }
-const { chromium } = createRequire(path.join(options.modules, "x.js"))("playwright-core");
+const { chromium } = createRequire(path.resolve(options.modules, "x.js"))("playwright-core");
 
 // The machine's Chromium: CHROMIUM, or the first on PATH; never a download.
 function findChromium() {

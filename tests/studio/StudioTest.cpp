@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "editor/EditingAngles.h"
@@ -65,7 +66,7 @@ TEST(StudioTest, RecordsLoadSkipsAreLeftOutWithTheirReasonAndNeverSaved) {
 }
 
 // The layout may hold more props than LOAD builds; a save holds the first hundred, at the limit
-// and past it.
+// and past it, and the page's list marks the props past the hundredth as LOAD leaves them.
 TEST(StudioTest, ASaveHoldsTheFirstHundredProps) {
     for (int count : {99, 100, 101, 130}) {
         Records records;
@@ -76,6 +77,17 @@ TEST(StudioTest, ASaveHoldsTheFirstHundredProps) {
         Records saved = Decoded(studio.SaveBytes());
         ASSERT_EQ(saved.size(), size_t(std::min(count, 100)));
         EXPECT_TRUE(SameBits(saved.back(), records[saved.size() - 1]));
+
+        nlohmann::json state = nlohmann::json::parse(studio::StateJson(studio));
+        ASSERT_EQ(state["props"].size(), size_t(count));
+        EXPECT_EQ(state["pastLimit"], std::max(0, count - 100));
+        for (int index : {98, 99, 100, count - 1}) {
+            if (index >= count) continue;
+            const nlohmann::json& prop = state["props"][index];
+            EXPECT_EQ(prop["taken"], index < 100) << index;
+            EXPECT_EQ(prop["verdict"], index < 100 ? "taken" : "not read: past the 100th prop")
+                << index;
+        }
     }
 }
 

@@ -13,6 +13,10 @@ import { pathToFileURL } from "node:url";
 
 const options = {};
 for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].slice(2)] = process.argv[i + 1];
+// The layout tool runs in the scratch folder: every path is taken from where the test started.
+for (const name of ["page", "modules", "layout", "saves", "work"]) {
+  if (options[name]) options[name] = path.resolve(options[name]);
+}
 if (!options.page || !fs.existsSync(options.page)) {
   console.error(`no studio.html at "${options.page}": the build makes it with Emscripten (scripts/install-deps installs it)`);
   process.exit(1);
@@ -69,14 +73,24 @@ await context.route("**/*", (route) => (own(route.request().url()) ? route.conti
 const page = await context.newPage();
 const pageErrors = [];
 page.on("pageerror", (error) => pageErrors.push(error.message));
-let dialogs = [];
-page.on("dialog", (dialog) => { dialogs.push(dialog.message()); dialog.accept(); });
+// A load the page's policy stopped never became a request, but the page tried it.
+page.on("console", (entry) => {
+  if (/Content Security Policy/i.test(entry.text())) strayRequests.push(`(refused) ${entry.text()}`);
+});
+let dialogs = [], acceptDialogs = true;
+page.on("dialog", (dialog) => {
+  dialogs.push(dialog.message());
+  return acceptDialogs ? dialog.accept() : dialog.dismiss();
+});
 
 async function load() {
   await page.goto(pageUrl);
   await page.waitForSelector("body[data-ready=yes]", { timeout: 30000 });
 }
+// Every answer to an open, done or refused, is a message: the old one is cleared first, since
+// the file is read while the page goes on.
 async function openFile(file) {
+  await page.evaluate(() => { document.getElementById("message").textContent = ""; });
   await page.setInputFiles("#open", file);
   await page.waitForFunction(() => document.getElementById("message").textContent !== "");
 }
@@ -231,11 +245,29 @@ test("duplicate past a hundred props: the page says so and saves the hundred LOA
   check((await props()).length === 103, "three copies");
   check(await page.isVisible("#warning"), "a warning before saving");
   check((await page.textContent("#warning")).includes("leaves out the last 3"), await page.textContent("#warning"));
+  // The list: LOAD's stop right after the 100th prop, and the copies past it marked as LOAD leaves them.
+  const rows = await page.locator("#rows tr").evaluateAll((trs) => trs.map((tr) => ({
+    kind: tr.className.replace("selected", "").trim(), index: tr.dataset.index, text: tr.textContent })));
+  check(rows.length === 104 && rows[100].kind === "stop" && rows[100].text.includes("LOAD stops here") &&
+    rows[99].index === "99" && rows[99].text.endsWith("taken") && rows[101].index === "100" &&
+    rows.slice(101).every((row) => row.kind === "past" && row.text.endsWith("not read: past the 100th prop")),
+    `the list past the 100th prop: ${JSON.stringify(rows.slice(99, 102))}`);
+  dialogs = [];
+  acceptDialogs = false;
+  const declined = await page.waitForEvent("download", { timeout: 1500 }).then(() => true, () => false);
+  await page.click("#save");
+  acceptDialogs = true;
+  check(!(await declined) && dialogs.length === 1, "declined, nothing is saved");
   dialogs = [];
   const { bytes } = await saved();
   check(dialogs.length === 1 && dialogs[0].includes("LOAD builds the first 100"), "asked before saving");
   sameBytes(bytes, fs.readFileSync(layout100), "the hundred props before the copies");
   await page.click("#delete");
+  check((await props()).length === 100, "the copies deleted");
+  // The history holds the whole layout, past the hundred a save holds.
+  await page.keyboard.press("Control+Z");
+  check((await props()).length === 103 && (await page.isVisible("#warning")), "the delete undone");
+  await page.keyboard.press("Control+Y");
   await page.selectOption("#add [name=model]", "12");
   await type("add", { room: -3, x: 1, y: 2, z: 3 });
   await submit("add");

@@ -67,6 +67,13 @@ std::string OutcomeJson(const Outcome& outcome) {
     return Json{{"done", outcome.done}, {"message", outcome.message}}.dump();
 }
 
+std::string LimitsJson() {
+    return Json{{"largestFile", kLargestFile},
+                {"tableRows", editor::kTableRows},
+                {"models", editor::kModelCount}}
+        .dump();
+}
+
 std::string StateJson(const Studio& studio) {
     Json props = Json::array();
     for (size_t index = 0; index < studio.layout().size(); ++index) {

@@ -14,6 +14,8 @@
 //   The answer: {done, message, props} (props: what to select after it: the copies, the prop
 //   added, or the props edited).
 // Outcome texts of Open and TooLarge: {done, message}.
+// Limits(): {largestFile (bytes the page reads at most), tableRows (props LOAD builds), models
+//   (the catalogue's count)}, the numbers the page's own texts and checks use.
 // Reference(props): {x, y, z} texts where MoveTo starts from.
 // MapFrame(width, height): {x, y, pixelsPerUnit}, a map that shows every prop.
 // MapGrid(x, y, pixelsPerUnit, width, height): {step, x: [{pixel, label}], y: [...]}.
@@ -25,6 +27,7 @@
 namespace studio {
 
 std::string OutcomeJson(const Outcome& outcome);
+std::string LimitsJson();
 std::string StateJson(const Studio& studio);
 std::string Edit(Studio& studio, const std::string& request);
 std::string ReferenceJson(const Studio& studio, const std::string& props);

@@ -6,6 +6,7 @@
 //   Buffer(size)                       room for the page's next input; its address
 //   Open(name, nameSize, bytes, size)  opens a file's content: the outcome's JSON
 //   TooLarge(name, nameSize, size)     the refusal of a file too large to read
+//   Limits()                           the largest file, LOAD's props, the models: JSON
 //   State()                            the layout, its verdicts, check and diff: JSON
 //   Edit(request, size)                one edit: JSON in, JSON out
 //   Reference(props, size)             where a move to a point starts from: JSON
@@ -71,6 +72,8 @@ EMSCRIPTEN_KEEPALIVE const char* TooLarge(const uint8_t* name, uint32_t nameSize
     return Answer(studio::OutcomeJson(
         studio::Studio::TooLarge(Text(name, nameSize), static_cast<uint64_t>(size))));
 }
+
+EMSCRIPTEN_KEEPALIVE const char* Limits() { return Answer(studio::LimitsJson()); }
 
 EMSCRIPTEN_KEEPALIVE const char* State() { return Answer(studio::StateJson(Model())); }
 

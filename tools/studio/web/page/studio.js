@@ -32,6 +32,7 @@
 
   // --- what the person is doing ---
   var state = {props: [], leftOut: []};
+  var limits = {largestFile: 0, tableRows: 0, models: 0};  // the model's, at start
   var selection = [];  // indices of the layout
   var marked = -1;     // the prop clicked last: marked as the window marks the edited prop
   var history = [], at = -1;
@@ -86,7 +87,7 @@
 
   // --- opening ---
   function openFile(file) {
-    if (file.size > 1048576) {
+    if (file.size > limits.largestFile) {
       var name = encoder.encode(file.name);
       var refusal = JSON.parse(text(model.TooLarge(put(name), name.length, file.size)));
       return say(refusal.message, true);
@@ -143,10 +144,11 @@
   function saveAs(kind, name, type) {
     if (!opened) return say("open a save or a layout JSON first", true);
     if (state.pastLimit > 0 && !window.confirm("The layout holds " + state.props.length +
-        " props; LOAD builds the first 100. Save those 100, leaving out the last " + state.pastLimit + "?")) return;
+        " props; LOAD builds the first " + limits.tableRows + ". Save those " + limits.tableRows +
+        ", leaving out the last " + state.pastLimit + "?")) return;
     download(bytesOf(kind), name, type);
     history[at].saved = true;
-    say("saved " + Math.min(state.props.length, 100) + " props as " + name);
+    say("saved " + Math.min(state.props.length, limits.tableRows) + " props as " + name);
   }
   $("save").addEventListener("click", function () { saveAs(0, "ObjectSave.bin", "application/octet-stream"); });
   $("saveJson").addEventListener("click", function () { saveAs(1, "layout.json", "application/json"); });
@@ -194,11 +196,6 @@
   $("undo").addEventListener("click", function () { travel(-1); });
   $("redo").addEventListener("click", function () { travel(1); });
   $("frame").addEventListener("click", function () { model.Frame(); drawView(); });
-  for (var m = 0; m < 13; m++) {
-    var option = document.createElement("option");
-    option.value = option.textContent = String(m);
-    $("add").elements.model.appendChild(option);
-  }
 
   document.addEventListener("keydown", function (e) {
     var typing = /^(INPUT|SELECT|TEXTAREA)$/.test(e.target.tagName);
@@ -221,12 +218,14 @@
     $("count").textContent = state.props.length + (state.props.length === 1 ? " prop" : " props");
     var warning = $("warning");
     warning.hidden = state.pastLimit === 0;
-    warning.textContent = "The layout holds " + state.props.length + " props, more than the 100 LOAD builds: " +
-      "a save holds the first 100 and leaves out the last " + state.pastLimit + ".";
+    warning.textContent = "The layout holds " + state.props.length + " props, more than the " + limits.tableRows +
+      " LOAD builds: a save holds the first " + limits.tableRows + " and leaves out the last " + state.pastLimit + ".";
     var rows = $("rows");
     rows.textContent = "";
     state.props.forEach(function (prop, index) {
-      if (index === 100) row(rows, ["", "LOAD stops here: it builds the 100 props above; a save leaves out those below"], "stop");
+      if (index === limits.tableRows) {
+        row(rows, ["", "LOAD stops here: it builds the " + limits.tableRows + " props above; a save leaves out those below"], "stop");
+      }
       var tr = row(rows, [String(index), prop.model, String(prop.room), prop.positionText, prop.anglesText, prop.verdict],
         prop.taken ? "" : "past");
       var swatch = document.createElement("span");
@@ -537,8 +536,14 @@
 
   // --- start ---
   function start() {
-    ["Buffer", "Open", "TooLarge", "State", "Edit", "Reference", "Bytes", "BytesSize", "Restore", "Frame", "Orbit",
+    ["Buffer", "Open", "TooLarge", "Limits", "State", "Edit", "Reference", "Bytes", "BytesSize", "Restore", "Frame", "Orbit",
       "Zoom", "Pan", "Draw", "Pick", "MapFrame", "MapGrid"].forEach(function (name) { model[name] = Module["_" + name]; });
+    limits = JSON.parse(text(model.Limits()));
+    for (var m = 0; m < limits.models; m++) {
+      var option = document.createElement("option");
+      option.value = option.textContent = String(m);
+      $("add").elements.model.appendChild(option);
+    }
     refresh();
     fitMap();
     drawMap();

@@ -173,6 +173,17 @@ test("undo and redo by keys and buttons, without limit", async () => {
   for (let i = 0; i < 23; i++) await page.click("#redo");
   sameBytes((await saved()).bytes, fs.readFileSync(moved), "all redone");
   check((await studio(() => window.studio.selection())).length === 100, "the selection comes back with the edit");
+  // An edit after undoing drops what could be redone: one undo then takes it back alone.
+  for (let i = 0; i < 24; i++) await page.keyboard.press("Control+Z");
+  await type("moveBy", { x: 0, y: 0, z: 2 });
+  await submit("moveBy");
+  check(await page.isDisabled("#redo"), "nothing to redo after a new edit");
+  const branched = copy(layout100, "branched.bin");
+  tool(["move", branched, "--by", "1", "0", "2"]);
+  sameBytes((await saved()).bytes, fs.readFileSync(branched), "one move kept, then the new one");
+  await page.keyboard.press("Control+Z");
+  await page.keyboard.press("Control+Z");
+  sameBytes((await saved()).bytes, original, "two undos to the file opened");
 });
 
 test("select on the map by click, shift-click and box; drag to move; Ctrl+drag to turn", async () => {

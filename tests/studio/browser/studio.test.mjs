@@ -160,6 +160,7 @@ test("undo and redo by keys and buttons, without limit", async () => {
   for (let i = 0; i < 25; i++) {
     await type("moveBy", { x: 1, y: 0, z: 0 });
     await submit("moveBy");
+    if (i === 0) check(!(await page.isDisabled("#undo")) && (await page.isDisabled("#redo")), "one edit to undo");
   }
   const moved = copy(layout100, "undo.bin");
   for (let i = 0; i < 25; i++) tool(["move", moved, "--by", "1", "0", "0"]);

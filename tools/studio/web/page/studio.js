@@ -59,6 +59,11 @@
     history.length = at + 1;
     history.push({layout: bytesOf(2), selection: selection.slice()});
     at = history.length - 1;
+    showHistory();
+  }
+  function showHistory() {
+    $("undo").disabled = at <= 0;
+    $("redo").disabled = at >= history.length - 1;
   }
   function travel(step) {
     var to = at + step;
@@ -237,8 +242,6 @@
     state.leftOut.forEach(function (record) {
       row(rows, ["rec " + record.record, "", "", "", "", record.reason + "; not in the layout, and no save holds it"], "out");
     });
-    $("undo").disabled = at <= 0;
-    $("redo").disabled = at >= history.length - 1;
     showSelection();
   }
   function row(rows, cells, kind) {
@@ -273,8 +276,7 @@
     });
     var reference = selection.length ? ask("Reference", JSON.stringify(selection)) : null;
     ["x", "y", "z"].forEach(function (axis) { $("moveTo").elements[axis].value = reference ? reference[axis] : ""; });
-    $("undo").disabled = at <= 0;
-    $("redo").disabled = at >= history.length - 1;
+    showHistory();
     drawMap();
     drawView();
   }

@@ -148,8 +148,21 @@ if(studio_size GREATER ${STUDIO_SIZE_LIMIT})
   problem("studio.html is ${studio_size} bytes, more than ${STUDIO_SIZE_LIMIT}")
 endif()
 file(READ "${studio}" page)
-if(NOT page MATCHES "^<!doctype html>" OR NOT page MATCHES "default-src 'none'")
-  problem("studio.html is no page that forbids itself every load")
+# Its policy stands before any script (a policy rules only what follows it) and allows nothing
+# but the page's own inline script, style and module, and pictures it makes itself.
+set(policy "")
+string(REGEX MATCH "<meta http-equiv=\"Content-Security-Policy\"[ \t\r\n]+content=\"[^\"]*\""
+       meta "${page}")
+if(meta)
+  string(REGEX REPLACE ".*content=\"([^\"]*)\"" "\\1" policy "${meta}")
+endif()
+string(FIND "${page}" "${meta}" meta_at)
+string(FIND "${page}" "<script" script_at)
+string(REGEX REPLACE "(default|script|style|img)-src|'(none|unsafe-inline|wasm-unsafe-eval)'|data:|blob:|[; \t\r\n]"
+       "" beyond "${policy}")
+if(NOT page MATCHES "^<!doctype html>" OR NOT policy MATCHES "^default-src 'none';"
+   OR NOT beyond STREQUAL "" OR meta_at GREATER script_at)
+  problem("studio.html is no page that forbids itself every load (its policy: \"${policy}\")")
 endif()
 if(page MATCHES "(src|href)=[\"']?(https?:|//)")
   problem("studio.html names an address outside itself")

@@ -118,7 +118,7 @@ test("the page opens from the disk and asks for nothing else", async () => {
   const csp = await page.getAttribute("meta[http-equiv=Content-Security-Policy]", "content");
   check(csp.includes("default-src 'none'"), "the page forbids itself every load");
   const size = fs.statSync(options.page).size;
-  check(size < 1024 * 1024, `studio.html is ${size} bytes, not under 1 MB`);
+  check(size < 1024 * 1024, `studio.html is ${size} bytes, not under 1 MiB`);
   check(!/(src|href)\s*=\s*["']?(https?:|\/\/)/i.test(fs.readFileSync(options.page, "utf8")), "no address outside the page");
 });
 

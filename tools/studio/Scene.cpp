@@ -15,8 +15,8 @@ namespace {
 using host::Vec3;
 using sandbox::window::Projection;
 
-// The camera keeps this far from straight over its anchor and from the anchor's level, where
-// the editor's orbit would turn the picture over or look from below the ground.
+// The orbit's pitch keeps this far inside 0 to pi, the camera above its anchor's level on either
+// side of it: the editor's orbit goes on below it, and under the ground.
 constexpr float kPitchMargin = 0.02f;
 // And this close at the nearest: the editor's zoom has no stop and goes through the anchor.
 constexpr float kNearestDistance = 0.25f;

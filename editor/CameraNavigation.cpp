@@ -10,35 +10,12 @@
 
 namespace {
 
-constexpr float kOffsetRadiusFactor = 2.2f;
 constexpr float kPanStepFactor = 0.01f;
 constexpr float kPanMultiplier = 4.0f;
 // The pan turns the heading into radians with this divisor, not with 180/pi.
 constexpr float kPanHeadingDivisor = 54.5f;
-// Navigation divides the mouse counts in double and then rounds to float; manipulation
-// (Manipulation.cpp) divides in float. Both are the editor's arithmetic as specified and each keeps
-// its own: they agree for every count up to 2^24 (the double quotient rounds to the float one) and
-// part only beyond, where the float division rounds the count itself.
-constexpr double kMouseDivisor = 500.0;
-constexpr float kZoomMultiplier = 4.0f;
-
-float MouseUnits(int32_t counts) { return static_cast<float>(counts / kMouseDivisor); }
 
 }  // namespace
-
-namespace editor {
-
-OrbitOffset OrbitOffsetFor(float distance, float pitch, float yaw) {
-    float radius = kOffsetRadiusFactor * distance;
-    float cosPitch = CosF(pitch);
-    return {-radius * SinF(yaw) * cosPitch, -radius * CosF(yaw) * cosPitch, radius * SinF(pitch)};
-}
-
-float ZoomedDistance(float distance, int32_t wheel) {
-    return distance + kZoomMultiplier * MouseUnits(wheel);
-}
-
-}  // namespace editor
 
 void CustomThread::SendOrbitOffset() {
     editor::OrbitOffset offset = editor::OrbitOffsetFor(orbitDistance, orbitPitch, orbitYaw);
@@ -74,7 +51,7 @@ void CustomThread::OrbitCamera() {
     cmd::GetMouseWheel(&wheel);
 
     orbitDistance = editor::ZoomedDistance(orbitDistance, wheel);
-    orbitPitch = orbitPitch - MouseUnits(mouseY);
-    orbitYaw = orbitYaw + MouseUnits(mouseX);
+    orbitPitch = editor::OrbitedPitch(orbitPitch, mouseY);
+    orbitYaw = editor::OrbitedYaw(orbitYaw, mouseX);
     SendOrbitOffset();
 }

@@ -22,4 +22,9 @@ OrbitOffset OrbitOffsetFor(float distance, float pitch, float yaw);
 // zero (the camera at its anchor) and go below (the camera on the anchor's far side).
 float ZoomedDistance(float distance, int32_t wheel);
 
+// The orbit's angles after a tick's mouse motion of (mouseX, mouseY) counts: moving right turns
+// the camera's yaw up, moving down its pitch down, 500 counts a radian.
+float OrbitedPitch(float pitch, int32_t mouseY);
+float OrbitedYaw(float yaw, int32_t mouseX);
+
 }  // namespace editor

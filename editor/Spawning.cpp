@@ -6,7 +6,7 @@
 
 #include "bridge/Commands.h"
 #include "editor/CustomThread.h"
-#include "editor/FloatMath.h"
+#include "editor/EditingAngles.h"
 #include "editor/HostCalls.h"
 
 namespace {
@@ -20,19 +20,9 @@ int32_t PlayerRoomKey() {
 
 }  // namespace
 
-// The rotation qY(angleY) * qZ(angleZ) * qX(angleX), in single precision, into `pending`.
+// The rotation of the editing angles into `pending`.
 void CustomThread::QuaternionFromAngles() {
-    float halfX = angleX * 0.5f;
-    float halfY = angleY * 0.5f;
-    float halfZ = angleZ * 0.5f;
-    float cx = editor::CosF(halfX), sx = editor::SinF(halfX);
-    float cy = editor::CosF(halfY), sy = editor::SinF(halfY);
-    float cz = editor::CosF(halfZ), sz = editor::SinF(halfZ);
-    float* rotation = pending.rotation;
-    rotation[0] = cy * cz * sx + sy * sz * cx;
-    rotation[1] = sy * cz * cx + cy * sz * sx;
-    rotation[2] = cy * sz * cx - sy * cz * sx;
-    rotation[3] = cy * cz * cx - sy * sz * sx;
+    editor::QuaternionFromAngles(angleX, angleY, angleZ, pending.rotation);
 }
 
 void CustomThread::SpawnIfRequested() {

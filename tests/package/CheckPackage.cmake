@@ -2,8 +2,9 @@
 # binutils' objdump and windres. Every problem is reported; the script fails if there is any.
 #
 # -D ZIP=<the zip> TOP=<its one folder> VERSION=<x.y.z> DESCRIPTION=<the product's description>
-#    LAYOUT_DESCRIPTION=<the layout tool's> OBJDUMP=<objdump for PE files> WINDRES=<windres> SIZE_LIMIT=<bytes, the DLL>
-#    LAYOUT_SIZE_LIMIT=<bytes, the layout tool> WORK=<scratch folder>
+#    LAYOUT_DESCRIPTION=<the layout tool's> OBJDUMP=<objdump for PE files> WINDRES=<windres>
+#    SIZE_LIMIT=<bytes, the DLL> LAYOUT_SIZE_LIMIT=<bytes, the layout tool>
+#    STUDIO_SIZE_LIMIT=<bytes, studio.html> WORK=<scratch folder>
 cmake_minimum_required(VERSION 3.25)
 
 set(problems "")
@@ -66,11 +67,11 @@ endmacro()
 include(${CMAKE_CURRENT_LIST_DIR}/OpenZip.cmake)
 open_zip("${WORK}")
 
-# The zip holds one folder, named after the package, with exactly the DLL, the layout tool and
-# the README.
+# The zip holds one folder, named after the package, with exactly the DLL, the layout tool, the
+# studio's page and the README.
 file(GLOB_RECURSE entries LIST_DIRECTORIES false RELATIVE "${WORK}" "${WORK}/*")
 list(SORT entries)
-set(expected "${TOP}/README.txt" "${TOP}/Tessal.dll" "${TOP}/layout.exe")
+set(expected "${TOP}/README.txt" "${TOP}/Tessal.dll" "${TOP}/layout.exe" "${TOP}/studio.html")
 if(NOT entries STREQUAL expected)
   message(FATAL_ERROR "the zip holds [${entries}], not [${expected}]")
 endif()
@@ -151,10 +152,41 @@ if(at EQUAL -1)
   problem("README.txt does not show how to use layout.exe")
 endif()
 
+# The studio: one page under its size that forbids itself every load and names no address.
+set(studio "${WORK}/${TOP}/studio.html")
+file(SIZE "${studio}" studio_size)
+if(studio_size GREATER ${STUDIO_SIZE_LIMIT})
+  problem("studio.html is ${studio_size} bytes, more than ${STUDIO_SIZE_LIMIT}")
+endif()
+file(READ "${studio}" page)
+# Its policy stands before any script (a policy rules only what follows it) and allows nothing
+# but the page's own inline script, style and module, and pictures it makes itself.
+set(policy "")
+string(REGEX MATCH "<meta http-equiv=\"Content-Security-Policy\"[ \t\r\n]+content=\"[^\"]*\""
+       meta "${page}")
+if(meta)
+  string(REGEX REPLACE ".*content=\"([^\"]*)\"" "\\1" policy "${meta}")
+endif()
+string(FIND "${page}" "${meta}" meta_at)
+string(FIND "${page}" "<script" script_at)
+string(REGEX REPLACE "(default|script|style|img)-src|'(none|unsafe-inline|wasm-unsafe-eval)'|data:|blob:|[; \t\r\n]"
+       "" beyond "${policy}")
+if(NOT page MATCHES "^<!doctype html>" OR NOT policy MATCHES "^default-src 'none';"
+   OR NOT beyond STREQUAL "" OR meta_at GREATER script_at)
+  problem("studio.html is no page that forbids itself every load (its policy: \"${policy}\")")
+endif()
+if(page MATCHES "(src|href)=[\"']?(https?:|//)")
+  problem("studio.html names an address outside itself")
+endif()
+string(FIND "${text}" "studio.html" at)
+if(at EQUAL -1)
+  problem("README.txt does not tell of studio.html")
+endif()
+
 if(problems)
   list(JOIN problems "\n  " list)
   message(FATAL_ERROR "${ZIP}:\n  ${list}")
 endif()
 list(JOIN imports ", " imports)
 message(STATUS "${ZIP}: Tessal.dll ${size} bytes, version ${VERSION}, imports ${imports}; "
-               "layout.exe ${tool_size} bytes")
+               "layout.exe ${tool_size} bytes; studio.html ${studio_size} bytes")

@@ -1,6 +1,7 @@
 #include "tools/layout/Edit.h"
 
 #include <algorithm>
+#include <numbers>
 
 #include "editor/FloatMath.h"
 
@@ -33,6 +34,10 @@ void LayoutMove::Apply(editor::PlacementRecord& record) const {
     if (shifts_) {
         for (int axis = 0; axis < 3; ++axis) position[axis] += shift_[axis];
     }
+}
+
+float TurnRadians(double degrees) {
+    return static_cast<float>(degrees * (std::numbers::pi / 180.0));
 }
 
 void LayoutCentre(const Records& records, float& x, float& y) {

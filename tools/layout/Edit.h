@@ -27,6 +27,9 @@ private:
     float shift_[3] = {};
 };
 
+// A turn given in degrees as the edit takes it: in radians, rounded once to single precision.
+float TurnRadians(double degrees);
+
 // The middle of the box around the positions (x and y) of these records; (0, 0) for none.
 void LayoutCentre(const Records& records, float& x, float& y);
 

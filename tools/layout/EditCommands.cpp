@@ -2,7 +2,6 @@
 // precision.
 #include <cmath>
 #include <memory>
-#include <numbers>
 
 #include "editor/SaveFormat.h"
 #include "tools/layout/Command.h"
@@ -113,8 +112,7 @@ int Move(Console& console, const MoveOptions& options) {
             about[0] = static_cast<float>(options.about[0]);
             about[1] = static_cast<float>(options.about[1]);
         }
-        move.TurnBy(static_cast<float>(options.degrees * (std::numbers::pi / 180.0)), about[0],
-                    about[1]);
+        move.TurnBy(TurnRadians(options.degrees), about[0], about[1]);
         done +=
             "turned by " + options.turn->as<std::string>() + " degrees about " + Point(about, 2);
     }

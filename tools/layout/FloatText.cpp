@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "tools/layout/FloatChars.h"
+
 namespace layout {
 
 namespace {
@@ -21,9 +23,7 @@ std::string FloatText(float value) {
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
     // "-0" would read back as the integer 0, which has no sign.
     if (value == 0.0f && std::signbit(value)) return "-0.0";
-    char text[32];
-    std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, written.ptr);
+    return ShortestDecimal(value);
 }
 
 std::string HexWord(uint32_t word) {
@@ -32,14 +32,7 @@ std::string HexWord(uint32_t word) {
     return text;
 }
 
-bool ParseDecimal(std::string_view text, float& value) {
-    const char* end = text.data() + text.size();
-    float parsed = 0.0f;
-    std::from_chars_result read = std::from_chars(text.data(), end, parsed);
-    if (read.ec != std::errc() || read.ptr != end || !std::isfinite(parsed)) return false;
-    value = parsed;
-    return true;
-}
+bool ParseDecimal(std::string_view text, float& value) { return ReadDecimal(text, value); }
 
 bool ParseSpecial(std::string_view text, float& value) {
     if (text == "inf") {

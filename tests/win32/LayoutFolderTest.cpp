@@ -123,8 +123,12 @@ TEST_P(LayoutFolderTest, ReadsWritesAndReplacesFilesByTheirNames) {
     EXPECT_EQ(moved.status, 0u) << moved.err;
     EXPECT_EQ(folder_names::ReadBytes(folder_ / name),
               SaveOf({Record(2, 7, 2, 2, 3), Record(5, 7, 5, 5, 6)}));
+    // Each write onto a save kept the layout it replaced, with the record of its kept copies.
+    EXPECT_EQ(folder_names::ReadBytes(folder_ / (name + L".1")), save);
+    EXPECT_EQ(folder_names::ReadBytes(folder_ / (name + L".2.1")), "an earlier save");
     EXPECT_EQ(folder_names::Listing(folder_),
-              (std::vector<std::wstring>{name, name + L".2", json}));
+              (std::vector<std::wstring>{name, name + L".1", name + L".2", name + L".2.1",
+                                         name + L".2.copies", name + L".copies", json}));
 }
 
 TEST_P(LayoutFolderTest, ListsAndRestoresTheKeptLayouts) {

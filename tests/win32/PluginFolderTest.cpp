@@ -92,7 +92,9 @@ TEST_P(PluginFolderTest, SavesEveryTimeKeepsTheCopyAndLoadsTheLastSave) {
     EXPECT_EQ(folder_names::ReadBytes(game / "ObjectSave.bin.1"), first)
         << "the second SAVE kept no copy of the first layout";
     EXPECT_EQ(folder_names::Listing(game),
-              (std::vector<std::wstring>{L"ObjectSave.bin", L"ObjectSave.bin.1"}));
+              (std::vector<std::wstring>{L"ObjectSave.bin", L"ObjectSave.bin.1",
+                                         L"ObjectSave.bin.copies"}))
+        << "the save, its one kept copy and the record of the copies kept";
 
     size_t before = Created();
     Click(editor::kRowLoad);

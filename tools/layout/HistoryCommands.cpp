@@ -65,17 +65,6 @@ std::string WrittenAt(const std::string& path) {
     return text;
 }
 
-// What LOAD builds of `save`, in file order, read only as far as LOAD reads it; false when the
-// save could not be read that far.
-bool ReadProps(SaveReader& save, std::vector<Prop>& props) {
-    props.clear();
-    SaveTally tally;
-    return Scan(save, tally, [&](uint64_t index, const editor::save::JudgedRecord& entry) {
-        if (entry.verdict == editor::save::Verdict::Taken) props.push_back({index, entry.record});
-        return editor::save::TakesAnother(tally.taken);
-    });
-}
-
 // "12 props", and what LOAD leaves of the file's records.
 std::string PropsText(const SaveReader& save, const std::vector<Prop>& props) {
     std::string text = Counted(props.size(), "prop", "props");
@@ -233,8 +222,8 @@ int Restore(Console& console, const RestoreOptions& options) {
     if (outcome == editor::save::SaveOutcome::Failed) return console.Refuse(unwritten);
     Layout restored;
     ReadLayout(save.Target(), restored);
-    console.out << "restored " << Name(copy) << " as " << Name(save.Target()) << ": " << restored.text
-                << "\n";
+    console.out << "restored " << Name(copy) << " as " << Name(save.Target()) << ": "
+                << restored.text << "\n";
     if (done.keptAs) {
         console.out << "the layout it replaced is " << Name(save.Copy(done.keptAs))
                     << " (layout restore " << done.keptAs << " puts it back)\n";

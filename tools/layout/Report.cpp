@@ -183,6 +183,15 @@ bool Scan(SaveReader& save, SaveTally& tally, const VisitEntry& visit) {
     return true;
 }
 
+bool ReadProps(SaveReader& save, std::vector<Prop>& props) {
+    props.clear();
+    SaveTally tally;
+    return Scan(save, tally, [&](uint64_t index, const editor::save::JudgedRecord& entry) {
+        if (entry.verdict == editor::save::Verdict::Taken) props.push_back({index, entry.record});
+        return editor::save::TakesAnother(tally.taken);
+    });
+}
+
 bool TakenRecords(SaveReader& save, SaveTally& tally, Records& taken) {
     taken.clear();
     return Scan(save, tally, [&](uint64_t, const JudgedRecord& entry) {

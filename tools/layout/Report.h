@@ -5,8 +5,10 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "editor/SaveFormat.h"
+#include "tools/layout/Compare.h"
 #include "tools/layout/Input.h"
 
 namespace layout {
@@ -27,6 +29,10 @@ struct SaveTally {
 // stop there. False when the file could not be read as far as it was long.
 using VisitEntry = std::function<bool(uint64_t index, const editor::save::JudgedRecord& entry)>;
 bool Scan(SaveReader& save, SaveTally& tally, const VisitEntry& visit);
+
+// What LOAD builds of `save`, in file order, read only as far as LOAD reads it; false when the
+// save could not be read that far.
+bool ReadProps(SaveReader& save, std::vector<Prop>& props);
 
 // The records LOAD takes, in file order; reading stops at the last one it can take.
 bool TakenRecords(SaveReader& save, SaveTally& tally, Records& taken);

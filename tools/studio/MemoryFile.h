@@ -29,6 +29,16 @@ public:
     bool ReplaceKeeping(const char*, const char*, const char*) override { return false; }
     bool Remove(const char*) override { return false; }
     bool ListFolder(const char*, const char*, platform::EntryVisitor&) override { return false; }
+    Handle OpenHere(const char* path) override { return OpenForReading(path); }
+    bool Identify(Handle, platform::FileIdentity&) override { return false; }
+    bool RemoveOpened(Handle file, const char*) override { return Close(file) && false; }
+    bool WhatIsAt(const char* path, Kind& kind) override {
+        kind = name_ == path ? Kind::RegularFile : Kind::Nothing;
+        return true;
+    }
+    bool SameFile(const char* first, const char* second) override {
+        return name_ == first && name_ == second;
+    }
 
 private:
     std::string name_;

@@ -176,13 +176,12 @@ std::string Studio::DiffText() const {
     layout::LayoutChanges changes = layout::Compare(before, after);
     std::string text;
     for (const layout::PropChange& change : changes.changes) {
-        if (change.kind != layout::PropChange::Kind::Unchanged) {
+        if (!change.Unchanged()) {
             text += layout::Describe(change) + "\n";
         }
     }
     return text + "the save against " + (name_.empty() ? "nothing" : name_) + ": " +
-           layout::Summary(changes) + "; " +
-           PropsText(changes.Count(layout::PropChange::Kind::Unchanged)) + " unchanged\n";
+           layout::Summary(changes) + "; " + PropsText(changes.Unchanged()) + " unchanged\n";
 }
 
 bool Studio::Unchanged() const { return LayoutBytes() == editor::save::EncodeRecords(opened_); }

@@ -22,6 +22,14 @@ public:
     bool ReplaceKeeping(const char*, const char*, const char*) override { return false; }
     bool Remove(const char*) override { return false; }
     bool ListFolder(const char*, const char*, EntryVisitor&) override { return false; }
+    Handle OpenHere(const char*) override { return nullptr; }
+    bool Identify(Handle, FileIdentity&) override { return false; }
+    bool RemoveOpened(Handle, const char*) override { return false; }
+    bool WhatIsAt(const char*, Kind& kind) override {
+        kind = Kind::Nothing;
+        return true;
+    }
+    bool SameFile(const char*, const char*) override { return false; }
 };
 
 }  // namespace

@@ -133,18 +133,22 @@ TEST_P(LayoutFolderTest, ReadsWritesAndReplacesFilesByTheirNames) {
 
 TEST_P(LayoutFolderTest, ListsAndRestoresTheKeptLayouts) {
     const std::string kept = SaveOf({Record(3, 1, 10, 20, 30)});
-    ASSERT_TRUE(folder_names::WriteBytes(folder_ / "ObjectSave.bin", ""));
-    ASSERT_TRUE(folder_names::WriteBytes(folder_ / "ObjectSave.bin.1", kept));
+    const std::string moved = SaveOf({Record(3, 1, 11, 20, 30)});
+    ASSERT_TRUE(folder_names::WriteBytes(folder_ / "ObjectSave.bin", kept));
+    Outcome move = Layout(L"move ObjectSave.bin --by 1 0 0");
+    ASSERT_EQ(move.status, 0u) << move.err;
+    EXPECT_EQ(folder_names::ReadBytes(folder_ / "ObjectSave.bin.1"), kept);
 
     Outcome history = Layout(L"history");
     EXPECT_EQ(history.status, 0u) << history.err;
     EXPECT_NE(history.out.find("ObjectSave.bin.1  "), std::string::npos) << history.out;
-    EXPECT_NE(history.out.find("the save file since: 1 removed"), std::string::npos) << history.out;
+    EXPECT_NE(history.out.find("the save file since: 1 moved"), std::string::npos) << history.out;
 
     Outcome restored = Layout(L"restore 1");
     EXPECT_EQ(restored.status, 0u) << restored.err;
     EXPECT_EQ(folder_names::ReadBytes(folder_ / "ObjectSave.bin"), kept);
-    EXPECT_EQ(folder_names::ReadBytes(folder_ / "ObjectSave.bin.1"), kept);
+    EXPECT_EQ(folder_names::ReadBytes(folder_ / "ObjectSave.bin.2"), moved)
+        << "the restore kept no copy of the layout it replaced";
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, LayoutFolderTest,

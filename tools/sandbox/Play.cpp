@@ -82,6 +82,16 @@ Player::Player(PluginHost& plugin, PlayRecord& record, PlayFiles files)
     afterFrame = [this](FrameCalls calls) { record_.AfterFrame(calls); };
 }
 
+FrameWatch::FrameWatch(Player& player, std::function<void(Player::FrameCalls calls)> watch)
+    : player_(player), before_(std::move(player.afterFrame)) {
+    player_.afterFrame = [this, watch = std::move(watch)](Player::FrameCalls calls) {
+        watch(calls);
+        before_(calls);
+    };
+}
+
+FrameWatch::~FrameWatch() { player_.afterFrame = std::move(before_); }
+
 std::string Player::Site(int line) const { return scriptName + ":" + std::to_string(line) + ": "; }
 
 // The watcher is a real thread: wait for it on a condition, never for a fixed time.

@@ -48,6 +48,22 @@ TEST(StreamedPlay, TheEditedPropIsFollowedThroughEveryFramesCalls) {
     EXPECT_EQ(last, (std::vector<int32_t>{4, 5, 6, 5, 5}));
 }
 
+// The orbit distance too, though its frames make as many calls as the one before them.
+TEST(StreamedPlay, TheOrbitDistanceIsFollowedThroughEveryFramesCalls) {
+    TempDir dir;
+    sandbox::window::FollowedCalls followed;
+    sandbox::SandboxOptions options = PlayOptions(dir.path,
+                                                  "state 1\ntap F12\nframe\nwait texture\n"
+                                                  "down RBUTTON\nwheel -120\nframe\nwheel -120\n"
+                                                  "frame\nup RBUTTON\nframes 3\n",
+                                                  dir.path / "out");
+    options.observers = {&followed};
+    sandbox::SandboxRun run = sandbox::RunSandbox(options);
+    ASSERT_TRUE(run.errors.empty()) << run.errors[0];
+    ASSERT_TRUE(followed.distance.Distance());
+    EXPECT_NEAR(*followed.distance.Distance(), 0.08f, 1e-5);
+}
+
 // What the host still holds of the plug-in's calls after each frame.
 struct CallsKept : sandbox::FrameObserver {
     void AfterFrame(const host::SimHost& host) override {

@@ -149,18 +149,11 @@ std::vector<std::string> NativeRegistry::Names() const {
 }
 
 void NativeRegistry::ClearCalls() {
-    if (nextSpare_ == spareRecords_.size()) {
-        // Every spare was taken, as when each frame makes as many calls as the one before: the
-        // records made since become the spares, whole.
-        spareRecords_.clear();
-        spareRecords_.swap(calls);
-    } else {
-        spareRecords_.erase(spareRecords_.begin(),
-                            spareRecords_.begin() + static_cast<std::ptrdiff_t>(nextSpare_));
-        spareRecords_.insert(spareRecords_.end(), std::make_move_iterator(calls.begin()),
-                             std::make_move_iterator(calls.end()));
-        calls.clear();
-    }
+    // These records become the spares, whole; the spares not taken since go. The next frame
+    // mostly makes the same calls in the same order, so each record goes back to its native,
+    // with room for its arguments as they were.
+    spareRecords_.clear();
+    spareRecords_.swap(calls);
     nextSpare_ = 0;
 }
 
@@ -173,7 +166,10 @@ int NativeRegistry::IndexOf(uint32_t hash) const {
 
 // A let-go record keeps its lists with their room, and its arguments' texts theirs: Decode sizes
 // the arguments and writes each, and only what the call writes goes into the writes.
-inline NativeCallRecord& NativeRegistry::NewRecord(const Entry& entry, bool handled) {
+// NewRecord and Decode are built into DispatchRecorded, their one caller but for a skipped call:
+// a function of their own would cost every recorded call two more entries and exits.
+[[gnu::always_inline]] inline NativeCallRecord& NativeRegistry::NewRecord(const Entry& entry,
+                                                                          bool handled) {
     NativeCallRecord& record = nextSpare_ < spareRecords_.size()
                                    ? calls.emplace_back(std::move(spareRecords_[nextSpare_++]))
                                    : calls.emplace_back();
@@ -256,8 +252,9 @@ __attribute__((noinline)) bool NativeRegistry::ReportBreaches(const Entry& entry
 
 // The words of a call that fits its signature, decoded for the record before the call runs (so
 // a handle slot shows what it held before).
-inline void NativeRegistry::Decode(const Entry& entry, const NativeCallContext& context,
-                                   NativeCallRecord& record) {
+[[gnu::always_inline]] inline void NativeRegistry::Decode(const Entry& entry,
+                                                          const NativeCallContext& context,
+                                                          NativeCallRecord& record) {
     // Read into locals first: a store of a kind, a char, could alias any of them.
     const uint32_t count = entry.wordCount;
     const char* kinds = entry.signature.data();

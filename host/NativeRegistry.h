@@ -165,8 +165,8 @@ public:
     std::vector<NativeCallRecord> calls;
     // Lets every record in `calls` go, keeping the records themselves, with their lists' room
     // and their arguments, for the calls to come: a host that records every call and lets the
-    // records go each frame then allocates nothing and builds no list once the first frames are
-    // over.
+    // records go each frame then allocates nothing and builds no list while its frames make the
+    // same calls.
     void ClearCalls();
     // Every breach of a contract seen so far, as "NAME: what".
     std::vector<std::string> violations;
@@ -204,8 +204,8 @@ private:
     void Run(const Entry& entry, NativeCallContext& context, NativeCallRecord* record);
 
     std::vector<Entry> entries_;
-    // Let-go records (ClearCalls), taken in order from `nextSpare_` on; those before it were
-    // taken and are left empty.
+    // The records let go last (ClearCalls), taken in their order from `nextSpare_` on; those
+    // before it were taken and are left empty.
     std::vector<NativeCallRecord> spareRecords_;
     size_t nextSpare_ = 0;
     // The entries by hash, open addressed: a table this much larger than the registry's capacity

@@ -1,5 +1,6 @@
 #include "tools/sandbox/Trace.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -27,20 +28,29 @@ void AppendBool(std::string& out, bool value) { Append(out, value ? "true" : "fa
 // editor's) go through the library itself, which checks them as UTF-8 and writes each byte
 // that is none as U+FFFD.
 void AppendText(std::string& out, std::string_view text) {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
+    auto plain = [](unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; };
+    size_t first = 0;  // the first character that is not plain
+    while (first < text.size() && plain(static_cast<unsigned char>(text[first]))) ++first;
+    if (first == text.size()) {  // as nearly every text is
+        out += '"';
+        Append(out, text);
+        out += '"';
+        return;
+    }
+    for (size_t i = first; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
             Append(out, nlohmann::json(std::string(text))
                             .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
             return;
         }
     }
     out += '"';
-    size_t plain = 0;  // where the characters that need no escape begin
-    for (size_t i = 0; i < text.size(); ++i) {
+    size_t from = 0;  // where the characters not written yet begin
+    for (size_t i = first; i < text.size(); ++i) {
         auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        Append(out, text.substr(plain, i - plain));
-        plain = i + 1;
+        if (plain(c)) continue;
+        Append(out, text.substr(from, i - from));
+        from = i + 1;
         out += '\\';
         switch (c) {
             case '"': out += '"'; break;
@@ -57,23 +67,52 @@ void AppendText(std::string& out, std::string_view text) {
             }
         }
     }
-    Append(out, text.substr(plain));
+    Append(out, text.substr(from));
     out += '"';
 }
+
+// A finite float's text. The shortest text that rounds back to the float, read as the double
+// nearest to it, which the JSON library's own conversion prints as that same short text. The
+// conversions are the C++ library's and the JSON library's, which both builds share; the C
+// libraries' strtod and printf need not round alike.
+size_t FiniteFloatText(float value, char (&text)[32]) {
+    char* end = std::to_chars(text, text + sizeof text, value).ptr;
+    double nearest = 0.0;
+    std::from_chars(text, end, nearest);
+    return static_cast<size_t>(nlohmann::detail::to_chars(text, text + sizeof text, nearest) -
+                               text);
+}
+
+// The texts of the floats written last, by their bits: a play draws the same menu, at the same
+// places, every frame, and a float's conversion costs far more than the rest of its line.
+class FloatTexts {
+public:
+    std::string_view Of(uint32_t bits) {
+        Entry& entry = entries_[(bits * 0x9E3779B1u) >> (32 - kBits)];
+        if (entry.size == 0 || entry.bits != bits) {
+            entry.bits = bits;
+            entry.size =
+                static_cast<uint8_t>(FiniteFloatText(__builtin_bit_cast(float, bits), entry.text));
+        }
+        return {entry.text, entry.size};
+    }
+
+private:
+    static constexpr int kBits = 10;
+    struct Entry {
+        uint32_t bits = 0;
+        uint8_t size = 0;  // 0: empty
+        char text[32];
+    };
+    std::array<Entry, size_t{1} << kBits> entries_{};
+};
 
 void AppendFloat(std::string& out, uint32_t bits) {
     float value = __builtin_bit_cast(float, bits);
     if (std::isnan(value)) return Append(out, "\"nan\"");
     if (std::isinf(value)) return Append(out, value > 0 ? "\"inf\"" : "\"-inf\"");
-    // The shortest text that rounds back to this float, read as the double nearest to it, which
-    // the JSON library's own conversion prints as that same short text. The conversions are the
-    // C++ library's and the JSON library's, which both builds share; the C libraries' strtod and
-    // printf need not round alike.
-    char text[64];
-    char* end = std::to_chars(text, text + sizeof text, value).ptr;
-    double nearest = 0.0;
-    std::from_chars(text, end, nearest);
-    out.append(text, nlohmann::detail::to_chars(text, text + sizeof text, nearest));
+    thread_local FloatTexts texts;
+    Append(out, texts.Of(bits));
 }
 
 void AppendArg(std::string& out, const host::NativeArg& arg) {

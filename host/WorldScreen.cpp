@@ -44,9 +44,13 @@ std::string_view TextKey(const char* key) {
 }  // namespace
 
 DrawItem& World::NewText(float x, float y, const char* key, const char* text) {
-    // Built where it stays, its text too: the members in the order DrawItem declares them.
-    DrawItem& item = drawList.emplace_back(DrawItem::Kind::Text, x, y, 0.0f, 0.0f, 0.0f, 0, 0, 0, 0,
-                                           text, TextKey(key), pendingStyle);
+    // Built where it stays, its text too.
+    DrawItem& item = NewItem(DrawItem::Kind::Text);
+    item.x = x;
+    item.y = y;
+    item.text = text;
+    item.textKey = TextKey(key);
+    item.style = pendingStyle;
     pendingStyle = TextStyle{};
     return item;
 }

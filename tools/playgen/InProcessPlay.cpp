@@ -1,9 +1,12 @@
 #include "tools/playgen/InProcessPlay.h"
 
+#include <vector>
+
 #include "bridge/GameVersion101.h"
 #include "bridge/HostAddresses.h"
 #include "bridge/NativeThread.h"
 #include "bridge/PassGate.h"
+#include "editor/SaveCopies.h"
 #include "tools/sandbox/Outputs.h"
 
 namespace playgen {
@@ -15,6 +18,13 @@ InProcessPlay::Within::Within(const fs::path& folder) : previous(fs::current_pat
     fs::current_path(folder);
     std::error_code ignored;
     fs::remove_all(sandbox::kSaveName, ignored);  // a play may have left it a folder
+    // And the copies its SAVEs kept: a play begins as in a folder of its own.
+    std::vector<uint32_t> numbers;
+    editor::save::ListCopies(sandbox::kSaveName, numbers);
+    for (uint32_t number : numbers) {
+        char copy[platform::kMaxPathSize];
+        if (editor::save::CopyPath(sandbox::kSaveName, number, copy)) fs::remove(copy, ignored);
+    }
 }
 
 InProcessPlay::Within::~Within() {

@@ -47,6 +47,8 @@ void Open(const fs::path& path, Opened& opened) {
         default: opened.Is(Kind::Other, "neither a file nor a folder"); return;
     }
     errno = 0;
+    // Read in whole pieces (ReadPieces): the stream's own buffer would only copy them.
+    opened.in.rdbuf()->pubsetbuf(nullptr, 0);
     opened.in.open(path, std::ios::binary);
     if (!opened.in) {
         opened.Is(Kind::Unreadable, "a file that cannot be opened (" + Reason(errno) + ")");
@@ -61,7 +63,8 @@ constexpr size_t kPieceBytes = editor::save::kRecordBytes * sizeof(uint64_t) * 2
 // Hands a file's bytes to `take` piece by piece; false, with `opened` saying why, when a read
 // fails.
 bool ReadPieces(Opened& opened, const std::function<void(const uint8_t*, size_t)>& take) {
-    std::vector<char> piece(kPieceBytes);
+    // One piece for the thread, not one made and cleared for every file read.
+    thread_local std::vector<char> piece(kPieceBytes);
     while (opened.in) {
         errno = 0;
         opened.in.read(piece.data(), static_cast<std::streamsize>(piece.size()));

@@ -101,10 +101,23 @@ bool Player::WaitFor(Condition condition) const {
 }
 
 size_t Player::LogLinesWith(const std::string& part) const {
-    std::vector<std::string> lines = ReadLines(files_.log);
-    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
-        return line.find(part) != std::string::npos;
-    });
+    // The whole log in one read, its lines counted in place: a state change asks this of it.
+    std::error_code error;
+    uintmax_t size = std::filesystem::file_size(files_.log, error);
+    if (error) return 0;
+    std::string text(size, '\0');
+    std::ifstream in;
+    in.rdbuf()->pubsetbuf(nullptr, 0);
+    in.open(files_.log, std::ios::binary);
+    in.read(text.data(), static_cast<std::streamsize>(size));
+    text.resize(static_cast<size_t>(in.gcount()));
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) {
+        ++count;
+        at = text.find('\n', at);  // the next line
+        if (at == std::string::npos) break;
+    }
+    return count;
 }
 
 std::optional<std::string> Player::AwaitWatcher() {

@@ -82,7 +82,7 @@ Scene::Scene(TickKind kind, Answers answers) : kind_(kind) {
         error_ = "a call broke its contract: " + sim().natives.violations.front();
         return;
     }
-    Record(false);
+    Serve(HostWork::None);
 }
 
 bool Scene::SwitchOnWithMenu() {
@@ -132,7 +132,10 @@ std::string Scene::Check(const TickTrace& trace) const {
     return {};
 }
 
-void Scene::Record(bool recording) { sim().natives.recording = recording; }
+void Scene::Serve(HostWork work) {
+    sim().natives.recording = work == HostWork::Recording;
+    sim().natives.checking = work != HostWork::None;
+}
 
 void Scene::Play() {
     if (kind_ == TickKind::Load) {

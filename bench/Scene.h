@@ -18,6 +18,11 @@ enum class TickKind { Active, Load };
 // Who answers the natives: the simulated world, or stand-ins that only write out-values.
 enum class Answers { World, StandIns };
 
+// What the host does with each call besides carrying it out: nothing more (as for the plays a
+// generator makes), a check against its contract (as the fuzz targets have it), or the check
+// and a record with its decoded arguments and writes (as the tests and the sandbox have it).
+enum class HostWork { None, Checking, Recording };
+
 // What one tick asks of the host, in order.
 struct TickTrace {
     std::vector<std::string> natives;
@@ -37,8 +42,7 @@ public:
     // The measured frames, as the real world serves them.
     const TickTrace& trace() const { return trace_; }
 
-    // Whether the host records every call it serves (it checks them either way).
-    void Record(bool recording);
+    void Serve(HostWork work);
     // The measured frames: the active tick; or the frame that clicks LOAD and the tick that
     // loads, with the props of the last load taken out of the world first. (Nothing is left out
     // of the timing: under Wine, pausing a benchmark's timer costs a round trip to Wine's server.)

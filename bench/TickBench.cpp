@@ -2,7 +2,8 @@
 // handler up anew, and the tick polls its keys, so the same lookups and polls without any call
 // are what the plug-in cannot save. Each tick comes three ways: with stand-ins that only write
 // out-values (the plug-in alone: the editor and the bridge), and with the simulated world,
-// recording every call or not. Two ticks: an active one with the menu drawn, and one that
+// taking every call as it comes, checking each against its contract, or checking and recording
+// each. Two ticks: an active one with the menu drawn, and one that
 // LOADs 100 records (with the frame before it that clicks LOAD). Beside the floor through the
 // bridge's interface, a floor that calls the host's routines directly. After the report, each
 // case's time as a multiple of both floors.
@@ -81,10 +82,10 @@ void FloorDirect(benchmark::State& state, TickKind kind) {
 }
 
 // One host frame: the plug-in's tick, through its thread's raw class pointer.
-void Tick(benchmark::State& state, TickKind kind, Answers answers, bool recording) {
+void Tick(benchmark::State& state, TickKind kind, Answers answers, HostWork work) {
     Scene scene(kind, answers);
     if (!Ready(state, scene)) return;
-    scene.Record(recording);
+    scene.Serve(work);
     for (auto _ : state) scene.Tick();
     Report(state, scene.trace());
 }
@@ -151,9 +152,10 @@ void RegisterCases() {
     for (const auto& [tick, kind] : ticks) {
         Register(tick + "_Floor", Floor, kind);
         Register(tick + "_FloorDirect", FloorDirect, kind);
-        Register(tick + "_PluginAlone", Tick, kind, Answers::StandIns, false);
-        Register(tick + "_SimHost", Tick, kind, Answers::World, false);
-        Register(tick + "_SimHostRecording", Tick, kind, Answers::World, true);
+        Register(tick + "_PluginAlone", Tick, kind, Answers::StandIns, HostWork::None);
+        Register(tick + "_SimHost", Tick, kind, Answers::World, HostWork::None);
+        Register(tick + "_SimHostChecking", Tick, kind, Answers::World, HostWork::Checking);
+        Register(tick + "_SimHostRecording", Tick, kind, Answers::World, HostWork::Recording);
     }
     Register("LoadTick_FileCalls", LoadFileCalls);
     Register("HostFrameAlone", HostFrameAlone);

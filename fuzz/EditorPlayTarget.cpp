@@ -56,11 +56,17 @@ using sandbox::SaveFileContent;
 
 using Rows = std::vector<editor::PlacementRecord>;
 
-Rows TableRows(const CustomThread& thread) {
-    Rows rows;
+// The table's rows into `rows`, which keeps its room.
+void NoteRows(const CustomThread& thread, Rows& rows) {
+    rows.clear();
     for (int row = 0; row <= thread.lastIndex && row < editor::kTableRows; ++row) {
         rows.push_back({thread.placements[row], thread.transforms[row]});
     }
+}
+
+Rows TableRows(const CustomThread& thread) {
+    Rows rows;
+    NoteRows(thread, rows);
     return rows;
 }
 
@@ -103,7 +109,8 @@ long DrawnCounter(const host::World& world) {
 // What the tick of a frame starts from: the play as it stood after the last frame and the steps
 // between.
 struct Before {
-    Rows rows;
+    size_t rowCount = 0;
+    Rows rows;  // only while a SAVE is requested: what it must write
     bool saveRequested = false;
     bool loadRequested = false;
     bool threadKilled = false;
@@ -258,7 +265,7 @@ public:
         bool loaded = before_.loadRequested && active;
         if (saved) save_.AfterSave(frame_, before_.rows);
         Rows built = loaded ? save_.Loaded() : Rows{};
-        CheckCounter(loaded ? built.size() : before_.rows.size());
+        CheckCounter(loaded ? built.size() : before_.rowCount);
         if (loaded) CheckLoad(built);
         CheckProps();
         CheckRig();
@@ -270,8 +277,11 @@ private:
 
     // The play as the next tick finds it.
     void Note() {
-        before_.rows = TableRows(thread_);
         before_.saveRequested = thread_.saveRequested;
+        // Copied only for a SAVE to come: a play notes after every step and frame.
+        before_.rowCount =
+            static_cast<size_t>(std::clamp(thread_.lastIndex + 1, 0, editor::kTableRows));
+        if (before_.saveRequested) NoteRows(thread_, before_.rows);
         before_.loadRequested = thread_.loadRequested;
         before_.threadInTable = play_.ThreadInTable();
         before_.threadKilled = LoadShared(thread_.state) == GameTypes::kStateKilled;
@@ -350,13 +360,20 @@ private:
                     "frame %llu: selected is %d, the top row's prop is %d", Frame(),
                     thread_.selected, thread_.handles[thread_.lastIndex]);
         }
-        std::set<int32_t> rowProps;
-        for (int row = 0; row <= thread_.lastIndex; ++row) CheckRow(row, rowProps);
+        CheckRowsShareNoProp();
+        for (int row = 0; row <= thread_.lastIndex; ++row) CheckRow(row);
     }
 
-    void CheckRow(int row, std::set<int32_t>& rowProps) {
+    void CheckRowsShareNoProp() {
+        rowProps_.assign(thread_.handles, thread_.handles + (thread_.lastIndex + 1));
+        std::sort(rowProps_.begin(), rowProps_.end());
+        auto shared = std::adjacent_find(rowProps_.begin(), rowProps_.end());
+        Require(shared == rowProps_.end(), "frame %llu: rows share prop %d", Frame(),
+                shared == rowProps_.end() ? 0 : *shared);
+    }
+
+    void CheckRow(int row) {
         int32_t handle = thread_.handles[row];
-        Require(rowProps.insert(handle).second, "frame %llu: rows share prop %d", Frame(), handle);
         const host::Prop* prop = world_.FindProp(handle);
         Require(prop && host::IsPlacedProp(*prop),
                 "frame %llu: row %d names prop %d, which is not in the world", Frame(), row,
@@ -388,9 +405,10 @@ private:
     const host::World& world_;
     SaveFileInvariants save_;
     Before before_;
-    std::set<int32_t> issued_;      // every placed prop's handle seen
-    std::vector<int32_t> anchors_;  // every other prop's (the editor creates only anchors)
-    int32_t judgedUpTo_ = 0;        // the newest prop judged: handles only grow
+    std::set<int32_t> issued_;       // every placed prop's handle seen
+    std::vector<int32_t> anchors_;   // every other prop's (the editor creates only anchors)
+    std::vector<int32_t> rowProps_;  // the rows' props of the frame, sorted
+    int32_t judgedUpTo_ = 0;         // the newest prop judged: handles only grow
     bool lacked_ = false;
     uint64_t frame_ = 0;
 };

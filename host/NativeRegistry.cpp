@@ -32,10 +32,16 @@ namespace {
 NativeRegistry* g_dispatchTarget = nullptr;
 
 // Handlers are plain functions of the call record, so each native gets a trampoline of its own
-// that knows its index.
+// that knows its index. A call that the host neither checks nor records is carried out right
+// there; the others go through Dispatch.
 template <int Index>
 void HOST_CDECL Trampoline(NativeCallContext* context) {
-    g_dispatchTarget->Dispatch(Index, context);
+    NativeRegistry* target = g_dispatchTarget;
+    if (target->recording || target->checking) {
+        target->Dispatch(Index, context);
+    } else {
+        target->Carry(Index, context);
+    }
 }
 
 template <int... Indices>
@@ -66,22 +72,6 @@ bool NonFinite(NativeWord word) {
     return (static_cast<uint32_t>(word) & 0x7F800000u) == 0x7F800000u;
 }
 
-// Gives a new record's list the room of a let-go record's, if there is one.
-template <typename T>
-void TakeSpare(std::vector<T>& list, std::vector<std::vector<T>>& spares) {
-    if (spares.empty()) return;
-    list = std::move(spares.back());
-    spares.pop_back();
-}
-
-// Keeps an emptied list with its room, unless it has none.
-template <typename T>
-void KeepSpare(std::vector<T>& list, std::vector<std::vector<T>>& spares) {
-    if (list.capacity() == 0) return;
-    list.clear();
-    spares.push_back(std::move(list));
-}
-
 // Whether any of the call's words in `words` (one bit each) is `bad`.
 template <typename Bad>
 bool AnyWord(uint32_t words, const NativeCallContext& context, Bad bad) {
@@ -99,31 +89,8 @@ const char* NativeArgs::Text(int index) const {
 
 int32_t NativeArgs::InOut(int index) const { return *native_word::ToPointer<int32_t>(Word(index)); }
 
-void NativeArgs::Record(const NativeWrite& write) {
-    // Only a record that writes takes room for its writes.
-    if (record_->writes.capacity() == 0 && spareWrites_) TakeSpare(record_->writes, *spareWrites_);
-    record_->writes.push_back(write);
-}
-
-void NativeArgs::WriteInt(int index, int32_t value) {
-    *native_word::ToPointer<int32_t>(Word(index)) = value;
-    Wrote({index, ArgKind::OutInt, static_cast<uint32_t>(value)});
-}
-
-void NativeArgs::WriteFloat(int index, float value) {
-    *native_word::ToPointer<float>(Word(index)) = value;
-    Wrote({index, ArgKind::OutFloat, __builtin_bit_cast(uint32_t, value)});
-}
-
-void NativeArgs::ReturnInt(int32_t value) {
-    *context_.resultPtr = native_word::FromInt(value);
-    Wrote({-1, ArgKind::Int, static_cast<uint32_t>(value)});
-}
-
-void NativeArgs::ReturnBool(bool value) {
-    reinterpret_cast<uint8_t*>(context_.resultPtr)[0] = value ? 1 : 0;
-    Wrote({-1, ArgKind::Bool, value ? 1u : 0u});
-}
+// Out of line: a host that records nothing pays for the test alone.
+void NativeArgs::Record(const NativeWrite& write) { record_->writes.push_back(write); }
 
 void NativeRegistry::Add(const char* name, const char* signature, NativeFunction function) {
     Entry entry;
@@ -137,6 +104,9 @@ void NativeRegistry::Add(const char* name, const char* signature, NativeFunction
     entry.pointers = WordsWhere(entry.signature,
                                 [](ArgKind kind) { return kind == ArgKind::Text || IsOut(kind); });
     entry.floats = WordsWhere(entry.signature, [](ArgKind kind) { return kind == ArgKind::Float; });
+    entry.texts = WordsWhere(entry.signature, [](ArgKind kind) { return kind == ArgKind::Text; });
+    entry.slots =
+        WordsWhere(entry.signature, [](ArgKind kind) { return kind == ArgKind::InOutInt; });
     int existing = IndexOf(entry.hash);
     if (existing >= 0) {
         entries_[existing] = std::move(entry);
@@ -179,11 +149,12 @@ std::vector<std::string> NativeRegistry::Names() const {
 }
 
 void NativeRegistry::ClearCalls() {
-    for (NativeCallRecord& call : calls) {
-        KeepSpare(call.args, spareArgs_);
-        KeepSpare(call.writes, spareWrites_);
-    }
-    calls.clear();
+    // These records become the spares, whole; the spares not taken since go. The next frame
+    // mostly makes the same calls in the same order, so each record goes back to its native,
+    // with room for its arguments as they were.
+    spareRecords_.clear();
+    spareRecords_.swap(calls);
+    nextSpare_ = 0;
 }
 
 int NativeRegistry::IndexOf(uint32_t hash) const {
@@ -193,10 +164,27 @@ int NativeRegistry::IndexOf(uint32_t hash) const {
     }
 }
 
+// A let-go record keeps its lists with their room, and its arguments' texts theirs: Decode sizes
+// the arguments and writes each, and only what the call writes goes into the writes.
+// NewRecord and Decode are built into DispatchRecorded, their one caller but for a skipped call:
+// a function of their own would cost every recorded call two more entries and exits.
+[[gnu::always_inline]] inline NativeCallRecord& NativeRegistry::NewRecord(const Entry& entry,
+                                                                          bool handled) {
+    NativeCallRecord& record = nextSpare_ < spareRecords_.size()
+                                   ? calls.emplace_back(std::move(spareRecords_[nextSpare_++]))
+                                   : calls.emplace_back();
+    record.frame = frame;
+    record.name = entry.name;
+    record.handled = handled;
+    record.writes.clear();
+    record.violations.clear();
+    return record;
+}
+
 // Out of the lookup's way: the floor of every native call, which it would otherwise slow down.
 __attribute__((noinline)) void NativeRegistry::RecordSkipped(const Entry& entry) {
     // The caller skips it; the record shows that it asked.
-    calls.push_back({frame, entry.name, false, {}, {}, {}});
+    NewRecord(entry, false).args.clear();
 }
 
 NativeHandler NativeRegistry::Lookup(uint32_t nativeHash) {
@@ -264,20 +252,28 @@ __attribute__((noinline)) bool NativeRegistry::ReportBreaches(const Entry& entry
 
 // The words of a call that fits its signature, decoded for the record before the call runs (so
 // a handle slot shows what it held before).
-void NativeRegistry::Decode(const Entry& entry, const NativeCallContext& context,
-                            NativeCallRecord& record) {
-    TakeSpare(record.args, spareArgs_);
-    record.args.reserve(entry.wordCount);
-    for (size_t i = 0; i < entry.wordCount; ++i) {
-        NativeArg& arg = record.args.emplace_back();
-        arg.kind = static_cast<ArgKind>(entry.signature[i]);
-        arg.word = context.argWords[i];
-        if (arg.kind == ArgKind::Text && arg.word) {
-            arg.text = native_word::ToPointer<const char>(arg.word);
-        }
-        if (arg.kind == ArgKind::InOutInt && arg.word) {
-            arg.inValue = *native_word::ToPointer<int32_t>(arg.word);
-        }
+[[gnu::always_inline]] inline void NativeRegistry::Decode(const Entry& entry,
+                                                          const NativeCallContext& context,
+                                                          NativeCallRecord& record) {
+    // Read into locals first: a store of a kind, a char, could alias any of them.
+    const uint32_t count = entry.wordCount;
+    const char* kinds = entry.signature.data();
+    const NativeWord* words = context.argWords;
+    record.args.resize(count);
+    NativeArg* args = record.args.data();
+    for (uint32_t i = 0; i < count; ++i) {
+        args[i].kind = static_cast<ArgKind>(kinds[i]);
+        args[i].word = words[i];
+        args[i].text.clear();
+        args[i].inValue = 0;
+    }
+    for (uint32_t words = entry.texts; words != 0; words &= words - 1) {
+        NativeArg& arg = args[__builtin_ctz(words)];
+        if (arg.word) arg.text = native_word::ToPointer<const char>(arg.word);
+    }
+    for (uint32_t words = entry.slots; words != 0; words &= words - 1) {
+        NativeArg& arg = args[__builtin_ctz(words)];
+        if (arg.word) arg.inValue = *native_word::ToPointer<int32_t>(arg.word);
     }
 }
 
@@ -286,7 +282,7 @@ void NativeRegistry::Run(const Entry& entry, NativeCallContext& context, NativeC
         entry.handler(&context);
         return;
     }
-    NativeArgs args(context, record, &spareWrites_);
+    NativeArgs args(context, record);
     entry.function(args);
 }
 
@@ -295,7 +291,7 @@ void NativeRegistry::Dispatch(int index, NativeCallContext* context) {
     const Entry& entry = entries_[index];
     if (recording) {
         DispatchRecorded(entry, *context);
-    } else if (Check(entry, *context, nullptr)) {
+    } else if (!checking || Check(entry, *context, nullptr)) {
         Run(entry, *context, nullptr);
     }
 }
@@ -305,12 +301,13 @@ __attribute__((noinline)) void NativeRegistry::DispatchRecorded(const Entry& ent
                                                                 NativeCallContext& context) {
     // Made where it stays: no handler makes a native call of its own, so nothing moves the
     // record while the call fills it.
-    NativeCallRecord& record = calls.emplace_back();
-    record.frame = frame;
-    record.name = entry.name;
-    record.handled = true;
+    NativeCallRecord& record = NewRecord(entry, true);
     bool kept = Check(entry, context, &record);
-    if (context.argCount == entry.wordCount) Decode(entry, context, record);
+    if (context.argCount == entry.wordCount && entry.wordCount <= NativeCallContext::kMaxArgs) {
+        Decode(entry, context, record);
+    } else {
+        record.args.clear();
+    }
     if (kept) Run(entry, context, &record);
 }
 

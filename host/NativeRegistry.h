@@ -4,9 +4,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "bridge/HostAbi.h"
@@ -55,11 +57,8 @@ struct NativeCallRecord {
 // the host keeps one (`record` is null while it records nothing).
 class NativeArgs {
 public:
-    // `spareWrites`: emptied write lists with room, of which the record's first write takes one
-    // (NativeRegistry::ClearCalls).
-    NativeArgs(NativeCallContext& context, NativeCallRecord* record,
-               std::vector<std::vector<NativeWrite>>* spareWrites = nullptr)
-        : context_(context), record_(record), spareWrites_(spareWrites) {}
+    NativeArgs(NativeCallContext& context, NativeCallRecord* record)
+        : context_(context), record_(record) {}
 
     int32_t Int(int index) const { return native_word::ToInt(Word(index)); }
     uint32_t Unsigned(int index) const { return static_cast<uint32_t>(Word(index)); }
@@ -68,11 +67,23 @@ public:
     const char* Text(int index) const;
     int32_t InOut(int index) const;  // the caller's slot behind an InOutInt argument
 
-    void WriteInt(int index, int32_t value);  // OutInt and InOutInt
-    void WriteFloat(int index, float value);
-    void ReturnInt(int32_t value);
+    void WriteInt(int index, int32_t value) {  // OutInt and InOutInt
+        *native_word::ToPointer<int32_t>(Word(index)) = value;
+        Wrote({index, ArgKind::OutInt, static_cast<uint32_t>(value)});
+    }
+    void WriteFloat(int index, float value) {
+        *native_word::ToPointer<float>(Word(index)) = value;
+        Wrote({index, ArgKind::OutFloat, __builtin_bit_cast(uint32_t, value)});
+    }
+    void ReturnInt(int32_t value) {
+        *context_.resultPtr = native_word::FromInt(value);
+        Wrote({-1, ArgKind::Int, static_cast<uint32_t>(value)});
+    }
     // Like the host: sets only the lowest byte of the first word.
-    void ReturnBool(bool value);
+    void ReturnBool(bool value) {
+        reinterpret_cast<uint8_t*>(context_.resultPtr)[0] = value ? 1 : 0;
+        Wrote({-1, ArgKind::Bool, value ? 1u : 0u});
+    }
 
 private:
     NativeWord Word(int index) const { return context_.argPtr[index]; }
@@ -82,10 +93,34 @@ private:
     void Record(const NativeWrite& write);
     NativeCallContext& context_;
     NativeCallRecord* record_;
-    std::vector<std::vector<NativeWrite>>* spareWrites_;
 };
 
-using NativeFunction = std::function<void(NativeArgs&)>;
+// A native's handler in this host: any callable of the call's arguments that holds no more than
+// two pointers' worth of plain captures (`this`, references), kept inline. Every call the
+// plug-in makes runs one, so it is called straight through one function pointer, without
+// std::function's test for emptiness and its second indirection.
+class NativeFunction {
+public:
+    NativeFunction() = default;
+    template <typename F>
+    requires(!std::is_same_v<std::decay_t<F>, NativeFunction> &&
+             std::is_invocable_v<std::decay_t<F>&, NativeArgs&>)
+        NativeFunction(F&& function) {  // implicit, as std::function converts
+        using Held = std::decay_t<F>;
+        static_assert(sizeof(Held) <= sizeof(held_) && alignof(Held) <= alignof(void*),
+                      "a native's handler captures at most two pointers");
+        static_assert(std::is_trivially_copyable_v<Held> && std::is_trivially_destructible_v<Held>,
+                      "a native's handler captures only pointers, references and plain values");
+        ::new (static_cast<void*>(held_)) Held(std::forward<F>(function));
+        call_ = [](void* held, NativeArgs& args) { (*static_cast<Held*>(held))(args); };
+    }
+    explicit operator bool() const { return call_ != nullptr; }
+    void operator()(NativeArgs& args) const { call_(const_cast<unsigned char*>(held_), args); }
+
+private:
+    void (*call_)(void* held, NativeArgs& args) = nullptr;
+    alignas(void*) unsigned char held_[2 * sizeof(void*)] = {};
+};
 
 class NativeRegistry {
 public:
@@ -106,14 +141,32 @@ public:
     std::vector<std::string> Names() const;
 
     NativeHandler Lookup(uint32_t nativeHash);
+    // A call through the native's trampoline: checked, and recorded while recording.
     void Dispatch(int index, NativeCallContext* context);
+    // A call the host neither checks nor records, carried out as it comes.
+    void Carry(int index, NativeCallContext* context) {
+        const Entry& entry = entries_[index];
+        NativeArgs args(*context, nullptr);
+        if (entry.handler) {
+            entry.handler(context);
+        } else {
+            entry.function(args);
+        }
+    }
 
+    // What the host does with each call besides carrying it out. While `recording`, it checks
+    // the call against its contract and keeps a record of it in `calls`. While not, it checks
+    // the call only while `checking`: a host whose calls are checked elsewhere (the plays a
+    // generator makes, which the sandbox plays recorded; a benchmark of the host's own cost)
+    // takes them as they come. A call that breaks the contract is not carried out.
     bool recording = true;
+    bool checking = true;
     uint64_t frame = 0;
     std::vector<NativeCallRecord> calls;
-    // Lets every record in `calls` go, keeping the room of their lists for the records to come:
-    // a host that records every call and lets the records go each frame then allocates nothing
-    // for their arguments and writes once the first frames are over.
+    // Lets every record in `calls` go, keeping the records themselves, with their lists' room
+    // and their arguments, for the calls to come: a host that records every call and lets the
+    // records go each frame then allocates nothing and builds no list while its frames make the
+    // same calls.
     void ClearCalls();
     // Every breach of a contract seen so far, as "NAME: what".
     std::vector<std::string> violations;
@@ -126,8 +179,9 @@ private:
         NativeFunction function;
         bool present = true;
         NativeHandler handler = nullptr;  // when set, serves the native instead of `function`
-        // The words of each kind the check looks at, one bit per word of the signature.
-        uint32_t booleans = 0, pointers = 0, floats = 0;
+        // The words of each kind the check and the record look at, one bit per word of the
+        // signature.
+        uint32_t booleans = 0, pointers = 0, floats = 0, texts = 0, slots = 0;
         uint32_t wordCount = 0;  // the signature's length
     };
     // Where the native with this hash stands in entries_, or -1.
@@ -142,15 +196,18 @@ private:
                         NativeCallRecord* record);
     // Checks, records and carries out a call while the host records.
     void DispatchRecorded(const Entry& entry, NativeCallContext& context);
+    // The record of the next call, a let-go one's if there is one.
+    NativeCallRecord& NewRecord(const Entry& entry, bool handled);
     // The record of a call the caller skips, for a native the host lacks.
     void RecordSkipped(const Entry& entry);
     void Decode(const Entry& entry, const NativeCallContext& context, NativeCallRecord& record);
     void Run(const Entry& entry, NativeCallContext& context, NativeCallRecord* record);
 
     std::vector<Entry> entries_;
-    // Emptied lists of let-go records, with their room (ClearCalls).
-    std::vector<std::vector<NativeArg>> spareArgs_;
-    std::vector<std::vector<NativeWrite>> spareWrites_;
+    // The records let go last (ClearCalls), taken in their order from `nextSpare_` on; those
+    // before it were taken and are left empty.
+    std::vector<NativeCallRecord> spareRecords_;
+    size_t nextSpare_ = 0;
     // The entries by hash, open addressed: a table this much larger than the registry's capacity
     // finds a hash in its first slot or the next few.
     struct Slot {

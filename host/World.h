@@ -159,7 +159,7 @@ private:
     // Appends an item of the kind to this frame's draw list.
     DrawItem& NewItem(DrawItem::Kind kind);
     // Appends a text with the pending settings, which then reset.
-    void DrawText(float x, float y, const char* key, std::string text);
+    DrawItem& NewText(float x, float y, const char* key, const char* text);
     void StreamTextures();
 
     Input& input_;

@@ -1,7 +1,9 @@
 // The screen: rectangles, sprites and texts into the frame's draw list, the text settings, the
 // HUD switches, the fade, front-end sounds, the mouse, and the streamed texture dictionary.
+#include <charconv>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "host/World.h"
 
@@ -21,24 +23,36 @@ DrawItem& World::NewItem(DrawItem::Kind kind) {
 
 namespace {
 
-// The editor's keys are found without KeptName's lock.
-std::string_view KeptTextKey(const char* key) {
-    for (std::string_view known : {"STRING", "NUMBER"}) {
-        if (known == key) return known;
+// Whether `text` reads `known`, its end too, told character by character from the first on:
+// no length is measured, and no character past the end of `text` is read.
+template <size_t Size>
+bool Reads(const char* text, const char (&known)[Size]) {
+#pragma GCC unroll 16
+    for (size_t i = 0; i < Size; ++i) {
+        if (text[i] != known[i]) return false;
     }
+    return true;
+}
+
+// The editor's keys are told without KeptName's lock.
+std::string_view TextKey(const char* key) {
+    if (Reads(key, "STRING")) return "STRING";
+    if (Reads(key, "NUMBER")) return "NUMBER";
     return KeptName(key);
 }
 
 }  // namespace
 
-void World::DrawText(float x, float y, const char* key, std::string text) {
+DrawItem& World::NewText(float x, float y, const char* key, const char* text) {
+    // Built where it stays, its text too.
     DrawItem& item = NewItem(DrawItem::Kind::Text);
     item.x = x;
     item.y = y;
-    item.text = std::move(text);
-    item.textKey = KeptTextKey(key);
+    item.text = text;
+    item.textKey = TextKey(key);
     item.style = pendingStyle;
     pendingStyle = TextStyle{};
+    return item;
 }
 
 void World::RegisterScreenNatives(NativeRegistry& natives) {
@@ -77,10 +91,12 @@ void World::RegisterScreenNatives(NativeRegistry& natives) {
     natives.Add("SET_TEXT_DROPSHADOW", "iiiii",
                 [this](NativeArgs& args) { pendingStyle.dropShadow = args.Int(0) != 0; });
     natives.Add("DISPLAY_TEXT_WITH_LITERAL_STRING", "ffss", [this](NativeArgs& args) {
-        DrawText(args.Float(0), args.Float(1), args.Text(2), args.Text(3));
+        NewText(args.Float(0), args.Float(1), args.Text(2), args.Text(3));
     });
     natives.Add("DISPLAY_TEXT_WITH_NUMBER", "ffsi", [this](NativeArgs& args) {
-        DrawText(args.Float(0), args.Float(1), args.Text(2), std::to_string(args.Int(3)));
+        char digits[12];  // "-2147483648" and its end
+        *std::to_chars(digits, digits + sizeof digits - 1, args.Int(3)).ptr = '\0';
+        NewText(args.Float(0), args.Float(1), args.Text(2), digits);
     });
 
     natives.Add("DISPLAY_HUD", "b", [this](NativeArgs& args) { hudShown = args.Bool(0); });

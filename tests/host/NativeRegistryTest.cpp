@@ -98,36 +98,72 @@ TEST_F(NativeRegistryTest, WhileNothingRecordsCallsAreStillCheckedAndCarriedOut)
     EXPECT_THAT(host.natives.calls[0].writes, testing::SizeIs(2));
 }
 
-// The records after ClearCalls take the room of the let-go ones' lists: they must hold only
-// what their own calls gave, nothing left of the records before them.
+// Checking is for a host that records nothing: a host that records checks every call, and one
+// that neither records nor checks carries every call out as it comes, a breach too.
+TEST_F(NativeRegistryTest, OnlyAHostThatRecordsNothingCanLeaveTheChecksOut) {
+    auto drawShortRect = [&] {
+        InvokeNative("DRAW_RECT", 0.5f, 0.5f, 0.1f, 0.1f, int32_t{0}, int32_t{0}, int32_t{0});
+    };
+    expectViolations = true;
+    host.natives.checking = false;
+    drawShortRect();  // recording
+    EXPECT_TRUE(world.drawList.empty());
+    EXPECT_THAT(host.natives.violations, testing::ElementsAre("DRAW_RECT: takes 8 words, got 7"));
+    ASSERT_EQ(host.natives.calls.size(), 1u);
+    EXPECT_THAT(host.natives.calls[0].violations, testing::SizeIs(1));
+
+    host.natives.recording = false;
+    drawShortRect();
+    EXPECT_THAT(world.drawList, testing::SizeIs(1));
+    EXPECT_THAT(host.natives.violations, testing::SizeIs(1));
+    EXPECT_THAT(host.natives.calls, testing::SizeIs(1));
+
+    float x = 0.0f, y = 0.0f;
+    InvokeNative("GET_MOUSE_POSITION", &x, &y);
+    EXPECT_EQ(x, host.input.cursorX);
+    EXPECT_EQ(y, host.input.cursorY);
+}
+
+// The records after ClearCalls are the let-go ones, with their lists and arguments: they must
+// hold only what their own calls gave, nothing left of the records before them.
 TEST_F(NativeRegistryTest, RecordsAfterClearCallsHoldOnlyTheirOwnCalls) {
     float x = 0.0f, y = 0.0f;
     InvokeNative("DISPLAY_TEXT_WITH_LITERAL_STRING", 0.1f, 0.2f, "STRING",
                  "a longer text than fits");
     InvokeNative("GET_MOUSE_POSITION", &x, &y);
+    expectViolations = true;
+    InvokeNative("SET_TEXT_CENTRE", int32_t{2});  // no boolean
     const host::NativeCallRecord kept = host.natives.calls[0];
     host.natives.ClearCalls();
     EXPECT_TRUE(host.natives.calls.empty());
 
+    // Each takes the let-go record at its place, with another native's arguments and writes.
     host.input.wheel = 4;
     int32_t wheel = 0;
-    InvokeNative("DISPLAY_HUD", true);
-    InvokeNative("GET_MOUSE_WHEEL", &wheel);
     InvokeNative("DISPLAY_TEXT_WITH_NUMBER", 0.3f, 0.4f, "NUMBER", int32_t{12});
+    InvokeNative("GET_MOUSE_WHEEL", &wheel);
+    InvokeNative("DISPLAY_HUD", true);
+    InvokeNative("DISPLAY_RADAR", false);
     const std::vector<host::NativeCallRecord>& calls = host.natives.calls;
-    ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0].name, "DISPLAY_HUD");
-    ASSERT_EQ(calls[0].args.size(), 1u);
-    EXPECT_EQ(calls[0].args[0].kind, host::ArgKind::Bool);
+    ASSERT_EQ(calls.size(), 4u);
+    ASSERT_EQ(calls[0].args.size(), 4u);
+    EXPECT_EQ(calls[0].args[2].text, "NUMBER");
+    EXPECT_EQ(calls[0].args[3].text, "");  // a number has no text
+    EXPECT_EQ(calls[0].args[3].kind, host::ArgKind::Int);
     EXPECT_TRUE(calls[0].writes.empty());
     ASSERT_EQ(calls[1].args.size(), 1u);
     ASSERT_EQ(calls[1].writes.size(), 1u);
     EXPECT_EQ(calls[1].writes[0].argIndex, 0);
     EXPECT_EQ(calls[1].writes[0].bits, 4u);
-    ASSERT_EQ(calls[2].args.size(), 4u);
-    EXPECT_EQ(calls[2].args[2].text, "NUMBER");
-    EXPECT_EQ(calls[2].args[3].text, "");  // a number has no text
+    EXPECT_EQ(calls[2].name, "DISPLAY_HUD");
+    ASSERT_EQ(calls[2].args.size(), 1u);
+    EXPECT_EQ(calls[2].args[0].kind, host::ArgKind::Bool);
     EXPECT_TRUE(calls[2].writes.empty());
+    EXPECT_TRUE(calls[2].violations.empty());
+    for (const host::NativeCallRecord& call : calls) {
+        EXPECT_TRUE(call.handled && call.violations.empty()) << call.name;
+        EXPECT_EQ(call.frame, host.natives.frame) << call.name;
+    }
 
     // A copy made before keeps what it had.
     EXPECT_EQ(kept.name, "DISPLAY_TEXT_WITH_LITERAL_STRING");

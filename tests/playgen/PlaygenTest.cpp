@@ -15,6 +15,7 @@
 
 #include "editor/KeyCodes.h"
 #include "editor/Menu.h"
+#include "editor/SaveCopies.h"
 #include "tests/support/TempDir.h"
 #include "tools/playgen/InProcessPlay.h"
 #include "tools/playgen/PlayDecoder.h"
@@ -178,6 +179,31 @@ TEST(PlayDecoder, NeverChoosesAStepThatCannotPlayWhereThePlayStands) {
 
 // What scripts/random-plays plays through both builds.
 constexpr int kGateSeeds = 30;
+
+std::vector<uint32_t> KeptCopies(const fs::path& saveFile) {
+    std::vector<uint32_t> numbers;
+    editor::save::ListCopies(saveFile.string().c_str(), numbers);
+    return numbers;
+}
+
+// Plays in one folder, one after the other (a fuzz run's inputs, a seed's attempts), each begin
+// as in a folder of their own: without the save file and the copies an earlier one's SAVEs kept.
+TEST(InProcessPlays, BeginWithoutAnEarlierPlaysSaveFileAndCopies) {
+    TempDir dir;
+    {
+        playgen::InProcessPlay play(dir.path);
+        for (const Action& step : Parsed("state 1\nwait attached\ntap F12\nframe\nwait texture\n"
+                                         "click SPAWN\nclick SAVE\nframe\nclick CLEAR\n"
+                                         "click SAVE\nframe\n")) {
+            ASSERT_FALSE(play.Play(step)) << FormatStep(step);
+        }
+        ASSERT_TRUE(fs::exists(play.saveFile()));
+        ASSERT_EQ(KeptCopies(play.saveFile()), std::vector<uint32_t>{1});
+    }
+    playgen::InProcessPlay play(dir.path);
+    EXPECT_FALSE(fs::exists(play.saveFile()));
+    EXPECT_EQ(KeptCopies(play.saveFile()), std::vector<uint32_t>{});
+}
 
 TEST(RandomPlays, OfTheGatesSeedsFillTheTableAndPlayToTheirEnd) {
     for (int seed = 1; seed <= kGateSeeds; ++seed) {

@@ -12,8 +12,8 @@
 #include "editor/SaveFormat.h"
 #include "tests/sandbox/WindowProcess.h"
 #include "tests/sandbox/WindowTestSupport.h"
+#include "tools/sandbox/window/FollowedCalls.h"
 #include "tools/sandbox/window/LayoutView.h"
-#include "tools/sandbox/window/OrbitDistance.h"
 #include "tools/sandbox/window/Renderer.h"
 
 namespace {
@@ -70,6 +70,8 @@ Flown FlyOver(const fs::path& save) {
     options.outDir = dir.path / "out";
     options.plugin = TESSAL_PLUGIN_FILE;
     options.seedSave = save;
+    sandbox::window::FollowedCalls followed;  // as the window follows the play
+    options.observers = {&followed};
     options.session = [&](host::SimHost& host, sandbox::Player& player) {
         flown.failure = sandbox::window::FlyOverLayout(host, player);
         std::vector<const host::Prop*> props = host.world.PlacedProps();
@@ -78,9 +80,7 @@ Flown FlyOver(const fs::path& save) {
         if (!camera || props.empty()) return;
         flown.anchor = host.world.FindProp(camera->attachedTo)->position;
         flown.middle = *sandbox::window::LayoutMiddle(props, flown.anchor.z);
-        sandbox::window::OrbitDistanceTracker distance;
-        distance.Update(host.natives.calls);
-        flown.distance = distance.Distance().value_or(0);
+        flown.distance = followed.distance.Distance().value_or(0);
         flown.expectedDistance =
             sandbox::window::ViewDistance(sandbox::window::LayoutReach(props, flown.middle));
         // Every prop's middle in the middle part of the screen: clear of its edges, the menu

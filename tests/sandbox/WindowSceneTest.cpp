@@ -101,7 +101,7 @@ TEST(WindowScene, ThePropBeingEditedIsMarkedAndTheMarkGoesBackAfterADelete) {
     play.Run(std::string(kEditorOn) +
                  "down D\nframes 15\nup D\nclick SPAWN\ndown A\nframes 30\nup A\nclick SPAWN\n"
                  "down D\nframes 15\nup D\n",
-             [](host::SimHost& host, sandbox::Player& player) {
+             [&](host::SimHost& host, sandbox::Player& player) {
                  std::vector<const host::Prop*> props;
                  for (const auto& [handle, prop] : host.world.props) {
                      if (host::IsPlacedProp(prop)) props.push_back(&prop);
@@ -109,13 +109,13 @@ TEST(WindowScene, ThePropBeingEditedIsMarkedAndTheMarkGoesBackAfterADelete) {
                  ASSERT_EQ(props.size(), 2u);
                  SDL_Rect first = Around(Projected(host.world, *props[0]), 60);
                  SDL_Rect second = Around(Projected(host.world, *props[1]), 60);
-                 Picture picture = Draw(host, kWidth, kHeight);
+                 Picture picture = Draw(host, play.followed, kWidth, kHeight);
                  EXPECT_GT(Find(picture, second, MarkWhite).count, 40) << "the edited one";
                  EXPECT_EQ(Find(picture, first, MarkWhite).count, 0) << "the other one";
 
                  // DELETE takes the edited prop away; the editor edits the one before it.
                  PlaySteps(player, "click DELETE\nframe\n");
-                 picture = Draw(host, kWidth, kHeight);
+                 picture = Draw(host, play.followed, kWidth, kHeight);
                  EXPECT_GT(Find(picture, first, MarkWhite).count, 40);
              });
 }
@@ -123,14 +123,12 @@ TEST(WindowScene, ThePropBeingEditedIsMarkedAndTheMarkGoesBackAfterADelete) {
 TEST(WindowScene, WithTheEditorOffNothingIsMarkedAndTheStatusEditsNothing) {
     PluginPlay play;
     play.Run(std::string(kEditorOn) + kAwayFromThePlayer + "click SPAWN\nframe\n",
-             [](host::SimHost& host, sandbox::Player& player) {
-                 sandbox::window::EditedPropTracker edited;
-                 edited.Update(host.natives.calls, host.world);
+             [&](host::SimHost& host, sandbox::Player& player) {
+                 const sandbox::window::EditedPropTracker& edited = play.followed.edited;
                  int32_t spawned = edited.Handle();
                  ASSERT_NE(spawned, 0);
 
                  PlaySteps(player, "tap F12\nframe\n");  // off: the game's camera shows
-                 edited.Update(host.natives.calls, host.world);
                  EXPECT_EQ(edited.Handle(), 0);
                  EXPECT_EQ(sandbox::window::PlayStatus(host.world, host.frame(), edited.Handle())
                                .find("editing"),
@@ -140,7 +138,6 @@ TEST(WindowScene, WithTheEditorOffNothingIsMarkedAndTheStatusEditsNothing) {
                  EXPECT_EQ(Find(off, {0, 0, kWidth, kHeight}, MarkWhite).count, 0);
 
                  PlaySteps(player, "tap F12\nframe\n");  // on again: the same prop is edited
-                 edited.Update(host.natives.calls, host.world);
                  EXPECT_EQ(edited.Handle(), spawned);
              });
 }
@@ -166,8 +163,7 @@ TEST(WindowScene, TheStatusSaysWhenTheZoomPutsTheCameraOnOrPastItsAnchor) {
         SCOPED_TRACE(c.steps);
         PluginPlay play;
         play.Run(std::string(kEditorOn) + c.steps, [&](host::SimHost& host, sandbox::Player&) {
-            sandbox::window::OrbitDistanceTracker distance;
-            distance.Update(host.natives.calls);
+            const sandbox::window::OrbitDistanceTracker& distance = play.followed.distance;
             ASSERT_TRUE(distance.Distance());
             EXPECT_NEAR(*distance.Distance(), c.distance, 1e-5);
             std::string status =

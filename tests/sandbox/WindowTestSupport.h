@@ -24,6 +24,7 @@
 #include "tools/sandbox/Play.h"
 #include "tools/sandbox/PlayScript.h"
 #include "tools/sandbox/Sandbox.h"
+#include "tools/sandbox/window/FollowedCalls.h"
 #include "tools/sandbox/window/InputMap.h"
 #include "tools/sandbox/window/Pictures.h"
 
@@ -65,9 +66,12 @@ inline void PlaySteps(sandbox::Player& player, const std::string& steps) {
 }
 
 // One run of the real plug-in: `script` plays, then `session` goes on on the same host.
+// What the window follows of the calls (the prop being edited, the orbit distance) is in
+// `followed`, from the first frame on.
 struct PluginPlay {
     TempDir dir;
     sandbox::SandboxRun run;
+    sandbox::window::FollowedCalls followed;
 
     sandbox::SandboxRun& Run(const std::string& script,
                              std::function<void(host::SimHost&, sandbox::Player&)> session = {},
@@ -80,6 +84,7 @@ struct PluginPlay {
         options.plugin = TESSAL_PLUGIN_FILE;
         options.session = std::move(session);
         options.observers = std::move(observers);
+        options.observers.insert(options.observers.begin(), &followed);
         run = sandbox::RunSandbox(options);
         EXPECT_TRUE(run.errors.empty()) << run.errors.front();
         return run;
@@ -150,6 +155,17 @@ inline Picture Draw(const host::World& world, const std::vector<host::NativeCall
 
 inline Picture Draw(const host::SimHost& host, int width, int height, bool map = false) {
     return Draw(host.world, host.natives.calls, width, height, map);
+}
+
+// The world as the window shows it, with the prop that the run's calls show being edited marked.
+inline Picture Draw(const host::SimHost& host, const sandbox::window::FollowedCalls& followed,
+                    int width, int height) {
+    sandbox::window::Canvas canvas(width, height);
+    EXPECT_TRUE(canvas.works()) << SDL_GetError();
+    sandbox::window::Overlay overlay;
+    overlay.editedProp = followed.edited.Handle();
+    canvas.Draw(host.world, overlay);
+    return Snapshot(canvas);
 }
 
 // Where the pixels that pass a test lie within an area: how many, their middle, and the

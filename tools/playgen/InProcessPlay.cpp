@@ -1,9 +1,12 @@
 #include "tools/playgen/InProcessPlay.h"
 
+#include <vector>
+
 #include "bridge/GameVersion101.h"
 #include "bridge/HostAddresses.h"
 #include "bridge/NativeThread.h"
 #include "bridge/PassGate.h"
+#include "editor/SaveCopies.h"
 #include "tools/sandbox/Outputs.h"
 
 namespace playgen {
@@ -15,6 +18,17 @@ InProcessPlay::Within::Within(const fs::path& folder) : previous(fs::current_pat
     fs::current_path(folder);
     std::error_code ignored;
     fs::remove_all(sandbox::kSaveName, ignored);  // a play may have left it a folder
+    // And the copies its SAVEs kept, with their record: a play begins as in a folder of its own.
+    std::vector<uint32_t> numbers;
+    editor::save::ListCopies(sandbox::kSaveName, numbers);
+    platform::PathRoom path;
+    for (uint32_t number : numbers) {
+        if (editor::save::CopyPath(sandbox::kSaveName, number, path.text())) {
+            fs::remove(path.c_str(), ignored);
+        }
+    }
+    if (editor::save::RecordPath(sandbox::kSaveName, path.text()))
+        fs::remove(path.c_str(), ignored);
 }
 
 InProcessPlay::Within::~Within() {

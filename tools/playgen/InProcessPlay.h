@@ -24,7 +24,7 @@ namespace playgen {
 class InProcessPlay {
 public:
     // The save file and the log lie in `folder`, which is the current directory for the life
-    // of the play; an earlier save file there is removed.
+    // of the play; an earlier play's save file and kept copies there are removed.
     explicit InProcessPlay(const std::filesystem::path& folder);
     ~InProcessPlay();
     InProcessPlay(const InProcessPlay&) = delete;
@@ -50,7 +50,7 @@ public:
 
 private:
     // The current directory for the play's life (the editor saves relative to it), without an
-    // earlier play's save file.
+    // earlier play's save file and its copies.
     struct Within {
         explicit Within(const std::filesystem::path& folder);
         ~Within();

@@ -195,7 +195,7 @@ FileDifference CompareSaveFiles(const BuildOutputs& first, const BuildOutputs& s
         const float* floats = field < 5 ? decoded.transform.position + (field - 2)
                                         : decoded.transform.rotation + (field - 5);
         uint32_t bits = __builtin_bit_cast(uint32_t, *floats);
-        return EncodeFloat(bits).dump() + " (" + Hex(bits, 8) + ")";
+        return EncodeFloat(bits) + " (" + Hex(bits, 8) + ")";
     };
     std::vector<std::string> lines = {where + " first in record " + std::to_string(record) + ", " +
                                       kFieldNames[field] + ":"};

@@ -19,7 +19,8 @@ constexpr size_t kPieceBytes = editor::save::kRecordBytes * sizeof(uint64_t) * 2
 // Hands a file's bytes to `take` piece by piece; false, with the reader saying why, when a read
 // fails.
 bool ReadPieces(FileReader& file, const std::function<void(const uint8_t*, size_t)>& take) {
-    std::vector<uint8_t> piece(kPieceBytes);
+    // One piece for the thread, not one made and cleared for every file read.
+    thread_local std::vector<uint8_t> piece(kPieceBytes);
     for (int64_t got; (got = file.Read(piece.data(), piece.size())) != 0;) {
         if (got < 0) return false;
         take(piece.data(), static_cast<size_t>(got));

@@ -83,6 +83,16 @@ Player::Player(PluginHost& plugin, PlayRecord& record, PlayFiles files)
     afterFrame = [this](FrameCalls calls) { record_.AfterFrame(calls); };
 }
 
+FrameWatch::FrameWatch(Player& player, std::function<void(Player::FrameCalls calls)> watch)
+    : player_(player), before_(std::move(player.afterFrame)) {
+    player_.afterFrame = [this, watch = std::move(watch)](Player::FrameCalls calls) {
+        watch(calls);
+        before_(calls);
+    };
+}
+
+FrameWatch::~FrameWatch() { player_.afterFrame = std::move(before_); }
+
 std::string Player::Site(int line) const { return scriptName + ":" + std::to_string(line) + ": "; }
 
 // The watcher is a real thread: wait for it on a condition, never for a fixed time.
@@ -92,10 +102,23 @@ bool Player::WaitFor(Condition condition) const {
 }
 
 size_t Player::LogLinesWith(const std::string& part) const {
-    std::vector<std::string> lines = ReadLines(files_.log);
-    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
-        return line.find(part) != std::string::npos;
-    });
+    // The whole log in one read, its lines counted in place: a state change asks this of it.
+    std::error_code error;
+    uintmax_t size = std::filesystem::file_size(files_.log, error);
+    if (error) return 0;
+    std::string text(size, '\0');
+    std::ifstream in;
+    in.rdbuf()->pubsetbuf(nullptr, 0);
+    in.open(files_.log, std::ios::binary);
+    in.read(text.data(), static_cast<std::streamsize>(size));
+    text.resize(static_cast<size_t>(in.gcount()));
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) {
+        ++count;
+        at = text.find('\n', at);  // the next line
+        if (at == std::string::npos) break;
+    }
+    return count;
 }
 
 std::optional<std::string> Player::AwaitWatcher() {

@@ -77,4 +77,19 @@ private:
     bool stopTold_ = false;  // a play stopped at an interruption, which the record tells
 };
 
+// For its life, `watch` runs after every frame the player runs, with the frame's calls, before
+// whatever ran there already (which may let the calls go once it has traced them): a session
+// that follows the calls of its own frames sees every one of them.
+class FrameWatch {
+public:
+    FrameWatch(Player& player, std::function<void(Player::FrameCalls calls)> watch);
+    ~FrameWatch();
+    FrameWatch(const FrameWatch&) = delete;
+    FrameWatch& operator=(const FrameWatch&) = delete;
+
+private:
+    Player& player_;
+    std::function<void(Player::FrameCalls calls)> before_;
+};
+
 }  // namespace sandbox

@@ -55,8 +55,8 @@ std::string Located(const fs::path& script, const ScriptError& error) {
 }
 
 // The host's record of the plug-in's calls, written into the trace and told to the account as
-// the frames make them, and then dropped: a play's memory does not grow with its length. A
-// session keeps them: the window follows the edited prop through every call since the start.
+// the frames make them, and then dropped: a play's memory does not grow with its length, nor a
+// session's (the window follows what it shows frame by frame, as an observer of the run).
 class CallStream {
 public:
     CallStream(host::NativeRegistry& natives, std::ostream& trace, Account& account, bool keep)
@@ -465,7 +465,7 @@ SandboxRun RunSandbox(const SandboxOptions& options) {
     PlayRecord record(host, run.saveFile);
     Account account(record);
     OutputFile trace(run.trace);
-    CallStream stream(host.natives, trace.stream(), account, static_cast<bool>(options.session));
+    CallStream stream(host.natives, trace.stream(), account, false);
     {
         CurrentDirectory inOut(files.out);
         LoadPlayUnload(*pluginHost, record, stream, files.loaded, script.steps, options, run);

@@ -32,20 +32,14 @@ int32_t EditedByCall(const host::NativeCallRecord& call, const host::World& worl
 
 }  // namespace
 
-void EditedPropTracker::Update(const std::vector<host::NativeCallRecord>& calls,
+void EditedPropTracker::Update(std::span<const host::NativeCallRecord> calls,
                                const host::World& world) {
-    // A record cleared since (a headless run drops each frame's calls once it has written them,
-    // a benchmark between its rounds) holds only new calls: its call at the place of the last
-    // one seen, if any, is of a later frame.
-    if (calls.size() < seen_ || (seen_ > 0 && calls[seen_ - 1].frame != seenFrame_)) seen_ = 0;
-    for (; seen_ < calls.size(); ++seen_) {
-        const host::NativeCallRecord& call = calls[seen_];
+    for (const host::NativeCallRecord& call : unseen_.Take(calls)) {
         // A call the host lacked or refused changed nothing.
         if (!call.handled || !call.violations.empty()) continue;
         if (int32_t handle = PlacedByCall(call)) Mark(handle);
         if (int32_t handle = EditedByCall(call, world)) Mark(handle);
     }
-    if (seen_ > 0) seenFrame_ = calls[seen_ - 1].frame;
     // Handles are never reused: a prop gone now is gone for good.
     std::erase_if(marks_, [&](int32_t handle) { return !world.FindProp(handle); });
     editing_ = world.scriptedCamerasActive;

@@ -8,12 +8,13 @@
 // whose prop is the one that held the mark before it: the mark falls back the same way.
 // CLEAR keeps the editor's `selected`, and the mark stays. While the editor is off nothing is
 // being edited: the mark comes back with the editor.
-#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "host/NativeRegistry.h"
 #include "host/World.h"
+#include "tools/sandbox/window/UnseenCalls.h"
 
 namespace sandbox::window {
 
@@ -21,16 +22,15 @@ class EditedPropTracker {
 public:
     // Reads the calls made since the last update (all of them when the record was cleared),
     // and forgets the props the world no longer holds.
-    void Update(const std::vector<host::NativeCallRecord>& calls, const host::World& world);
+    void Update(std::span<const host::NativeCallRecord> calls, const host::World& world);
     // The prop being edited in the world of the last update; 0 when none is known or the
     // editor is off.
     int32_t Handle() const { return editing_ && !marks_.empty() ? marks_.back() : 0; }
 
 private:
     void Mark(int32_t handle);
-    size_t seen_ = 0;
+    UnseenCalls unseen_;
     bool editing_ = false;        // the editor's camera shows
-    uint64_t seenFrame_ = 0;      // the frame of the last call seen
     std::vector<int32_t> marks_;  // oldest first, each handle once
 };
 

@@ -58,17 +58,18 @@ float FloatSpacing(Vec3 point) {
 // Drives the editor's camera by its own controls and watches where the host has it.
 class Pilot {
 public:
-    Pilot(host::SimHost& host, Player& player) : host_(host), player_(player) {}
+    // Follows the editor's camera from the frames it plays on.
+    Pilot(host::SimHost& host, Player& player)
+        : host_(host),
+          player_(player),
+          watch_(player, [this](Player::FrameCalls calls) { distance_.Update(calls); }) {}
 
     std::optional<Vec3> Anchor() const {
         Rig rig = RigOf(host_.world);
         if (!rig.anchor) return std::nullopt;
         return rig.anchor->position;
     }
-    float Distance() {
-        distance_.Update(host_.natives.calls);
-        return distance_.Distance().value_or(editor::kStartDistance);
-    }
+    float Distance() const { return distance_.Distance().value_or(editor::kStartDistance); }
 
     // The wheel, with the right button held, as far as takes the distance to `target`.
     std::optional<std::string> ZoomTo(float target) {
@@ -154,18 +155,19 @@ private:
     host::SimHost& host_;
     Player& player_;
     OrbitDistanceTracker distance_;
+    FrameWatch watch_;
 };
 
 }  // namespace
 
 std::optional<std::string> FlyOverLayout(host::SimHost& host, Player& player) {
     if (std::optional<std::string> failure = HandSession(host, player).Start()) return failure;
+    Pilot pilot(host, player);  // from the switch-on, which builds the camera
     if (std::optional<std::string> failure =
             Play(player, {Key(KeyStep::Action::Tap, editor::keys::kF12), Frames{1}, WaitTexture{},
                           Click{editor::kRowLoad}, Frames{1}})) {
         return failure;
     }
-    Pilot pilot(host, player);
     std::vector<const host::Prop*> props = host.world.PlacedProps();
     std::optional<Vec3> anchor = pilot.Anchor();
     if (!anchor) return "the editor built no camera";

@@ -22,10 +22,8 @@ std::optional<int32_t> FirstOut(const host::NativeCallRecord& call) {
 
 }  // namespace
 
-void OrbitDistanceTracker::Update(const std::vector<host::NativeCallRecord>& calls) {
-    if (calls.size() < seen_) seen_ = 0;
-    for (; seen_ < calls.size(); ++seen_) {
-        const host::NativeCallRecord& call = calls[seen_];
+void OrbitDistanceTracker::Update(std::span<const host::NativeCallRecord> calls) {
+    for (const host::NativeCallRecord& call : unseen_.Take(calls)) {
         if (!call.handled || !call.violations.empty()) continue;
         if (call.name == "CREATE_CAM") {
             distance_ = editor::kStartDistance;

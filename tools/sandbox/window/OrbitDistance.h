@@ -5,23 +5,23 @@
 // only its orbit asks for) zooms it. The editor does not bound it: two notches in put the
 // camera on its anchor and a third behind it, upside down below the ground. The window keeps
 // that behaviour and says it.
-#include <cstddef>
 #include <optional>
-#include <vector>
+#include <span>
 
 #include "host/NativeRegistry.h"
+#include "tools/sandbox/window/UnseenCalls.h"
 
 namespace sandbox::window {
 
 class OrbitDistanceTracker {
 public:
     // Reads the calls made since the last update (all of them when the record was cleared).
-    void Update(const std::vector<host::NativeCallRecord>& calls);
+    void Update(std::span<const host::NativeCallRecord> calls);
     // None before the editor built its first camera.
     std::optional<float> Distance() const { return distance_; }
 
 private:
-    size_t seen_ = 0;
+    UnseenCalls unseen_;
     std::optional<float> distance_;
 };
 

@@ -82,8 +82,7 @@ std::string Pictures::FrameFileName(uint64_t frame) {
 }
 
 void Pictures::AfterFrame(const host::SimHost& host) {
-    edited_.Update(host.natives.calls, host.world);
-    distance_.Update(host.natives.calls);
+    followed_.Update(host);
     if (options_.framesDir.empty() || framesFailed_) return;
     if (!Wanted(host.frame())) return;
     if (!framesDirMade_) {
@@ -111,8 +110,7 @@ bool Pictures::Wanted(uint64_t frame) const {
 }
 
 void Pictures::AfterPlay(const host::SimHost& host) {
-    edited_.Update(host.natives.calls, host.world);
-    distance_.Update(host.natives.calls);
+    followed_.Update(host);
     if (options_.shot.empty()) return;
     std::error_code error;
     fs::create_directories(options_.shot.parent_path(), error);  // SavePng says if it failed
@@ -128,9 +126,9 @@ void Pictures::Take(const host::SimHost& host, const fs::path& file) {
         return;
     }
     Overlay overlay;
-    overlay.editedProp = edited_.Handle();
+    overlay.editedProp = followed_.edited.Handle();
     overlay.status = {
-        PlayStatus(host.world, host.frame(), overlay.editedProp, distance_.Distance())};
+        PlayStatus(host.world, host.frame(), overlay.editedProp, followed_.distance.Distance())};
     canvas_->Draw(host.world, overlay);
     if (std::optional<std::string> failure = SavePng(canvas_->surface(), file)) {
         errors.push_back(*failure);

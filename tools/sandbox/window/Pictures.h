@@ -13,8 +13,7 @@
 
 #include "host/SimHost.h"
 #include "tools/sandbox/Sandbox.h"
-#include "tools/sandbox/window/EditedProp.h"
-#include "tools/sandbox/window/OrbitDistance.h"
+#include "tools/sandbox/window/FollowedCalls.h"
 #include "tools/sandbox/window/Renderer.h"
 
 namespace sandbox::window {
@@ -78,8 +77,7 @@ private:
     bool Wanted(uint64_t frame) const;
 
     PictureOptions options_;
-    EditedPropTracker edited_;
-    OrbitDistanceTracker distance_;
+    FollowedCalls followed_;
     std::unique_ptr<Canvas> canvas_;  // made with the first picture
     bool framesDirMade_ = false;
     bool framesFailed_ = false;

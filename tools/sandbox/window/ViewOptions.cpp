@@ -17,6 +17,7 @@ struct ViewOptions::Parts {
     fs::path shot;
     window::PictureOptions pictures;
     window::WindowOptions windowOptions;
+    window::FollowedCalls followed;  // for the window, from the play's first frame on
     std::optional<window::Pictures> pictureTaker;
     std::optional<std::string> windowFailure;
     bool windowRan = false;
@@ -86,6 +87,8 @@ std::optional<int> ViewOptions::Prepare(SandboxOptions& options, std::ostream& e
         }
         parts.windowOptions.shot = parts.shot;
         parts.windowOptions.playedScript = ours(options.script);
+        parts.windowOptions.followed = &parts.followed;
+        options.observers.push_back(&parts.followed);
         options.session = [&parts](host::SimHost& host, Player& player) {
             if (!parts.view.empty()) parts.windowFailure = window::FlyOverLayout(host, player);
             if (parts.windowFailure) return;

@@ -1,6 +1,7 @@
 #include "tools/sandbox/window/Window.h"
 
 #include <SDL.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 #include <string_view>
 
 #include "tools/sandbox/Interruption.h"
-#include "tools/sandbox/window/EditedProp.h"
-#include "tools/sandbox/window/OrbitDistance.h"
 #include "tools/sandbox/window/Pictures.h"
 #include "tools/sandbox/window/Recorder.h"
 #include "tools/sandbox/window/Renderer.h"
@@ -24,6 +23,9 @@
 namespace sandbox::window {
 
 namespace {
+
+// Free memory at the top of the heap kept for the next frame rather than handed back.
+constexpr int kKeptHeapTop = 64 << 20;
 
 // Video drivers that open no window anyone can see.
 constexpr const char* kUnseenDrivers[] = {"offscreen", "dummy"};
@@ -156,6 +158,7 @@ public:
           renderer_(renderer),
           host_(host),
           session_(host, player, recorder),
+          followed_(options.followed),
           painter_(renderer, options.font),
           pacer_(options.framesPerSecond) {
         if (!painter_.drawsText()) SDL_Log("no font at %s: the HUD has no texts", options.font);
@@ -202,8 +205,6 @@ private:
         devices.mouseButtons = SDL_GetMouseState(&devices.mouseX, &devices.mouseY);
         SDL_GetWindowSize(window_, &devices.width, &devices.height);
         session_.Frame(devices);
-        edited_.Update(host_.natives.calls, host_.world);
-        distance_.Update(host_.natives.calls);
         bool menuShown = MenuShown(host_.world);
         // The editor draws its own cursor; the system's would hide the cursor point.
         SDL_ShowCursor(menuShown ? SDL_DISABLE : SDL_ENABLE);
@@ -217,11 +218,11 @@ private:
 
     void Draw() {  // every pixel, the ground first
         Overlay overlay;
-        overlay.editedProp = edited_.Handle();
+        overlay.editedProp = followed_ ? followed_->edited.Handle() : 0;
         overlay.map = map_;
-        overlay.status = {
-            PlayStatus(host_.world, host_.frame(), overlay.editedProp, distance_.Distance()),
-            ControlsStatus(host_.input, map_)};
+        std::optional<float> distance = followed_ ? followed_->distance.Distance() : std::nullopt;
+        overlay.status = {PlayStatus(host_.world, host_.frame(), overlay.editedProp, distance),
+                          ControlsStatus(host_.input, map_)};
         painter_.DrawFrame(host_.world, overlay);
     }
 
@@ -229,10 +230,9 @@ private:
     SDL_Renderer* renderer_;
     host::SimHost& host_;
     HandSession session_;
+    const FollowedCalls* followed_;
     Renderer painter_;
     FramePacer pacer_;
-    EditedPropTracker edited_;
-    OrbitDistanceTracker distance_;
     bool map_ = true;
     std::string title_;
 };
@@ -318,6 +318,10 @@ std::optional<std::string> RunWindow(host::SimHost& host, Player& player,
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         return std::string("cannot start the video system: ") + SDL_GetError();
     }
+    // Each present takes and gives back a buffer the size of the frame. With a heap that grows no
+    // more, it lies at the heap's top, which the C library would hand back to the system every
+    // time, and every page of it would fault in again at the next present: half the frame rate.
+    mallopt(M_TRIM_THRESHOLD, kKeptHeapTop);
     std::optional<Recorder> recorder;
     if (recordFile.is_open()) recorder.emplace(recordFile, host.input.cursorX, host.input.cursorY);
     std::optional<std::string> failure;

@@ -7,6 +7,7 @@
 
 #include "host/SimHost.h"
 #include "tools/sandbox/Play.h"
+#include "tools/sandbox/window/FollowedCalls.h"
 #include "tools/sandbox/window/Text.h"
 
 namespace sandbox::window {
@@ -21,6 +22,9 @@ struct WindowOptions {
     // The script played before the window: the record begins with it, so it plays the whole
     // run. Empty: none.
     std::filesystem::path playedScript;
+    // The prop being edited and the orbit distance, followed from the play's first frame on by
+    // an observer of the run; null: none is shown.
+    const FollowedCalls* followed = nullptr;
 };
 
 // Runs until the window is closed or Escape is pressed. Attaches the editor thread first when

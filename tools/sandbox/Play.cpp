@@ -103,15 +103,9 @@ bool Player::WaitFor(Condition condition) const {
 
 size_t Player::LogLinesWith(const std::string& part) const {
     // The whole log in one read, its lines counted in place: a state change asks this of it.
-    std::error_code error;
-    uintmax_t size = std::filesystem::file_size(files_.log, error);
-    if (error) return 0;
-    std::string text(size, '\0');
-    std::ifstream in;
-    in.rdbuf()->pubsetbuf(nullptr, 0);
-    in.open(files_.log, std::ios::binary);
-    in.read(text.data(), static_cast<std::streamsize>(size));
-    text.resize(static_cast<size_t>(in.gcount()));
+    FileReader log(files_.log);
+    std::string text;
+    if (log.kind() != SaveFileContent::Kind::File || !log.ReadAll(text)) return 0;
     size_t count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) {
         ++count;

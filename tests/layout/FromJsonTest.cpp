@@ -2,6 +2,7 @@
 // the table has rows, with the line and the field; it then writes nothing, and a file already at
 // the output keeps its bytes.
 #include <limits>
+#include <string_view>
 
 #include "tests/layout/LayoutTest.h"
 
@@ -145,15 +146,29 @@ TEST_P(FromJsonRefusalTest, NamesThePlaceAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Json, FromJsonRefusalTest, testing::ValuesIn(BadJsons()),
                          CaseName<BadJson>);
 
-// What a refusal quotes of the text stays readable, however long the text is.
+// What a refusal quotes of the text stays readable, however long the text is. Each case's text
+// stands with kHuge where a key or string of 5 MiB goes, made only when its test runs: a
+// suite's parameters are made at every start of its process, once for each test run alone.
+constexpr std::string_view kHuge = "<5 MiB>";
+
 struct LongQuote {
     const char* name;
     std::string text;
     const char* says;
+
+    std::string Text() const {
+        const std::string huge(5 << 20, 'k');
+        std::string made = text;
+        for (size_t at = made.find(kHuge); at != std::string::npos; at = made.find(kHuge, at)) {
+            made.replace(at, kHuge.size(), huge);
+            at += huge.size();
+        }
+        return made;
+    }
 };
 
 std::vector<LongQuote> LongQuotes() {
-    std::string huge(5 << 20, 'k');
+    const std::string huge(kHuge);
     return {
         {"AnUnknownKey", DocumentWith("\"room\": -12", "\"room\": -12, \"" + huge + "\": 1"),
          "records[0].kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk... (5242880 bytes): no such field"},
@@ -174,7 +189,7 @@ protected:
 };
 
 TEST_P(LongQuoteTest, IsCutToAReadableLength) {
-    WriteFile("in.json", GetParam().text);
+    WriteFile("in.json", GetParam().Text());
     Outcome run = RunLayout({"from-json", "in.json", "-o", "out.bin"});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err.substr(0, 500);

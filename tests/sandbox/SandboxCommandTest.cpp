@@ -42,6 +42,16 @@ bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// The first MiB of a file (all of it when shorter): how far a play that is still writing it has
+// come, without reading all it wrote.
+std::string Head(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text(1 << 20, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    return text;
+}
+
 // Waits at most kLimit until `done` holds; false when it never did.
 template <typename Condition>
 bool WaitUntil(Condition done) {
@@ -129,11 +139,10 @@ TEST_F(SandboxCommand, CtrlCEndsAPlayWithItsOutputsWholeAndListed) {
         Process sandbox({TESSAL_SANDBOX_FILE, "long.play", "-o", "out"}, Environment(),
                         dir.path / "run.out", dir.path / "run.err", -1, -1, dir.path);
         ASSERT_TRUE(sandbox.started());
-        // The trace grows as the frames come: the play is under way.
-        ASSERT_TRUE(WaitUntil([&] {
-            std::error_code error;
-            return fs::file_size(out / "trace.jsonl", error) > 0 && !error;
-        }));
+        // The trace grows as the frames come: the play is in its long step (line 6) once the
+        // trace holds frame 10, five frames after the click (well within its first MiB).
+        ASSERT_TRUE(
+            WaitUntil([&] { return Contains(Head(out / "trace.jsonl"), "{\"frame\":10,"); }));
         sandbox.Signal(SIGINT);
         std::optional<int> code = sandbox.WaitFor(kLimit);
         ASSERT_TRUE(code) << "the interrupted run did not end";

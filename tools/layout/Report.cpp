@@ -10,14 +10,6 @@
 
 namespace layout {
 
-namespace {
-
-using editor::PlacementRecord;
-using editor::save::JudgedRecord;
-using editor::save::Verdict;
-
-constexpr double kDegreesPerRadian = 57.295779513082323;
-
 std::string Joined(const float* values, int count) {
     std::string text;
     for (int i = 0; i < count; ++i) text += (i > 0 ? ", " : "") + FloatText(values[i]);
@@ -25,6 +17,7 @@ std::string Joined(const float* values, int count) {
 }
 
 std::string Degrees(double radians) {
+    constexpr double kDegreesPerRadian = 57.295779513082323;
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", radians * kDegreesPerRadian);
     std::string degrees = text;
@@ -32,6 +25,12 @@ std::string Degrees(double radians) {
     if (degrees.back() == '.') degrees.pop_back();
     return degrees == "-0" ? "0" : degrees;
 }
+
+namespace {
+
+using editor::PlacementRecord;
+using editor::save::JudgedRecord;
+using editor::save::Verdict;
 
 // The verdict with what the record itself says about it.
 std::string VerdictCell(const JudgedRecord& entry, const SaveTally& tally) {

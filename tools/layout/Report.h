@@ -49,6 +49,11 @@ bool PrintTable(const std::string& name, SaveReader& save, SaveTally& tally, std
 // which are all that follow it, in one line), and the count.
 bool PrintVerdicts(const std::string& name, SaveReader& save, SaveTally& tally, std::ostream& out);
 
+// "10, -4, 3.25": numbers of a position or a quaternion as `show` writes them.
+std::string Joined(const float* values, int count);
+// "45", "-12.5": an angle given in radians, in degrees to two places as `show` writes it.
+std::string Degrees(double radians);
+
 // A room key as every command shows it: the signed 32-bit number the record holds, "-12", as
 // the JSON form and the sandbox's account have it.
 std::string RoomText(int32_t key);

@@ -21,6 +21,8 @@ namespace {
 
 using editor::save::Verdict;
 using layout::Counted;
+using layout::Degrees;
+using layout::Joined;
 
 constexpr double kDegreesPerRadian = 57.295779513082323;
 
@@ -40,22 +42,6 @@ auto ReadSave(const std::string& name, const Bytes& bytes, Read read) {
     layout::SaveReader save;
     save.Open(name);
     return read(save);
-}
-
-// "10, -4, 3.25": a point's numbers as `show` writes them.
-std::string Joined(const float* values, int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) text += (i > 0 ? ", " : "") + layout::FloatText(values[i]);
-    return text;
-}
-
-std::string Degrees(double radians) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", radians * kDegreesPerRadian);
-    std::string degrees = text;
-    degrees.erase(degrees.find_last_not_of('0') + 1);
-    if (degrees.back() == '.') degrees.pop_back();
-    return degrees == "-0" ? "0" : degrees;
 }
 
 // Whether every number of `values` is a finite single-precision float, and those floats.

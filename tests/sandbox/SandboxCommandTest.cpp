@@ -63,6 +63,12 @@ bool WaitUntil(Condition done) {
     return true;
 }
 
+// Whether kLongPlay, writing into `out`, came to its long step (line 6) within kLimit: its
+// trace holds frame 10, five frames after the click.
+bool AwaitTheLongStep(const fs::path& out) {
+    return WaitUntil([&] { return Contains(Head(out / "trace.jsonl"), "{\"frame\":10,"); });
+}
+
 class SandboxCommand : public testing::Test {
 protected:
     Result Run(std::vector<std::string> arguments) {
@@ -139,10 +145,7 @@ TEST_F(SandboxCommand, CtrlCEndsAPlayWithItsOutputsWholeAndListed) {
         Process sandbox({TESSAL_SANDBOX_FILE, "long.play", "-o", "out"}, Environment(),
                         dir.path / "run.out", dir.path / "run.err", -1, -1, dir.path);
         ASSERT_TRUE(sandbox.started());
-        // The trace grows as the frames come: the play is in its long step (line 6) once the
-        // trace holds frame 10, five frames after the click (well within its first MiB).
-        ASSERT_TRUE(
-            WaitUntil([&] { return Contains(Head(out / "trace.jsonl"), "{\"frame\":10,"); }));
+        ASSERT_TRUE(AwaitTheLongStep(out));
         sandbox.Signal(SIGINT);
         std::optional<int> code = sandbox.WaitFor(kLimit);
         ASSERT_TRUE(code) << "the interrupted run did not end";
@@ -214,10 +217,7 @@ TEST_F(SandboxCommand, ASignalSentTwiceEndsThePlayAsOnce) {
     Process sandbox({TESSAL_SANDBOX_FILE, "long.play", "-o", "out"}, Environment(),
                     dir.path / "run.out", dir.path / "run.err", -1, -1, dir.path);
     ASSERT_TRUE(sandbox.started());
-    ASSERT_TRUE(WaitUntil([&] {
-        std::error_code error;
-        return fs::file_size(out / "trace.jsonl", error) > 0 && !error;
-    }));
+    ASSERT_TRUE(AwaitTheLongStep(out));
     sandbox.Signal(SIGINT);
     sandbox.Signal(SIGINT);
     std::optional<int> code = sandbox.WaitFor(kLimit);

@@ -15,6 +15,7 @@
 
 #include "editor/ObjectTable.h"
 #include "editor/SaveFormat.h"
+#include "tests/sandbox/CallsKept.h"
 #include "tests/sandbox/PlayOptions.h"
 #include "tests/support/TempDir.h"
 #include "tools/sandbox/PluginHost.h"
@@ -137,18 +138,6 @@ TEST_F(SandboxPlay, LeavesTheLogTheSavedPropAndATraceOfEveryCall) {
     EXPECT_TRUE(Says(run.account, "every record is a prop standing in the world"));
     EXPECT_TRUE(Says(run.account, "editor switched off"));
 }
-
-// What the host still holds of the plug-in's calls after each frame.
-struct CallsKept : sandbox::FrameObserver {
-    void AfterFrame(const host::SimHost& host) override {
-        ++frames;
-        for (const host::NativeCallRecord& call : host.natives.calls) {
-            olderKept += call.frame != host.frame();
-        }
-    }
-    int frames = 0;
-    size_t olderKept = 0;  // calls of an earlier frame
-};
 
 // A play's memory does not grow with its frames: each frame's calls go into the trace and the
 // account, and the host drops them.

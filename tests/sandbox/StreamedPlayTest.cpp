@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "editor/Menu.h"
+#include "tests/sandbox/CallsKept.h"
 #include "tests/sandbox/PlayOptions.h"
 #include "tests/support/TempDir.h"
 #include "tools/sandbox/Sandbox.h"
@@ -63,18 +64,6 @@ TEST(StreamedPlay, TheOrbitDistanceIsFollowedThroughEveryFramesCalls) {
     ASSERT_TRUE(followed.distance.Distance());
     EXPECT_NEAR(*followed.distance.Distance(), 0.08f, 1e-5);
 }
-
-// What the host still holds of the plug-in's calls after each frame.
-struct CallsKept : sandbox::FrameObserver {
-    void AfterFrame(const host::SimHost& host) override {
-        ++frames;
-        for (const host::NativeCallRecord& call : host.natives.calls) {
-            olderKept += call.frame != host.frame();
-        }
-    }
-    int frames = 0;
-    size_t olderKept = 0;  // calls of an earlier frame
-};
 
 // A window open for an hour holds what it held after a minute: the session's frames, played by
 // hand, keep no call once it is traced, and the window still knows which prop is being edited,
